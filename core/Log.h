@@ -1,0 +1,32 @@
+#pragma once
+// The process-wide log: one entry point whose flag bits say where a line goes,
+// what class it has and whether it waits for the closing message box.
+#include <cstdint>
+
+struct PL_Window;
+
+enum : uint32_t {
+    LOG_VERBOSE_MODE = 0x001,
+    LOG_FILE = 0x002,
+    LOG_MSGBOX = 0x004,
+    LOG_DEBUGGER = 0x010,
+    LOG_VERBOSE = 0x020,
+    LOG_WARNING = 0x080,
+    LOG_MESSAGE = 0x100,
+    LOG_ERROR = 0x200,
+    LOG_BEEP = 0x400,
+};
+
+void LOG_SetFileName(const char* name);
+void LOG_Open(uint32_t flags);
+void LOG_Write(uint32_t flags, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void LOG_SetOwnerWindow(PL_Window* window);
+void LOG_Close();
+
+struct LOG_Counts {
+    int32_t messages, warnings, errors;
+    uint32_t lastClass;
+};
+LOG_Counts LOG_GetCounts();
+bool LOG_IsOpen();
+const char* LOG_GetKeptText();

@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+
+// A fresh, empty folder for one test, made current while the object lives,
+// so modules that write beside the program write into it.
+class TestDir {
+public:
+    TestDir();
+    ~TestDir();
+    TestDir(const TestDir&) = delete;
+    TestDir& operator=(const TestDir&) = delete;
+
+    const std::string& path() const { return m_path; }
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
+    std::string read(const std::string& name) const;
+    void write(const std::string& name, const std::string& bytes) const;
+    bool exists(const std::string& name) const;
+
+private:
+    std::string m_path;
+    std::string m_previous;
+};
