@@ -1,0 +1,204 @@
+#include "platform/PL_Audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+struct PL_AudioBuffer {
+    int voice;
+    uint32_t bytes;
+    uint16_t blockAlign;
+    SDL_AudioCVT cvt;
+    Uint8* samples;
+    Mix_Chunk chunk;
+    int32_t volume;
+    std::atomic<float> gain;
+};
+
+namespace {
+
+const int kVoices = 128;
+const int kChunkFrames = 1024;
+const uint32_t kMinBytes = 4;
+const uint32_t kMaxBytes = 0x0FFFFFFF;
+// Upsampling a long, low-rate file could otherwise ask for gigabytes.
+const uint64_t kMaxConvertedBytes = 256u << 20;
+const int kOutputFrameBytes = 2 * PL_AUDIO_OUTPUT_CHANNELS;
+
+bool m_open = false;
+bool m_voiceTaken[kVoices];
+std::atomic<PL_AudioTap> m_tap{nullptr};
+std::atomic<void*> m_tapUser{nullptr};
+
+SDL_AudioFormat m_plSdlFormat(const PL_WaveFormat& f) {
+    if (f.formatTag == PL_WAVE_PCM) {
+        switch (f.bitsPerSample) {
+            case 8: return AUDIO_U8;
+            case 16: return AUDIO_S16LSB;
+            case 32: return AUDIO_S32LSB;
+        }
+    } else if (f.formatTag == PL_WAVE_FLOAT && f.bitsPerSample == 32) {
+        return AUDIO_F32LSB;
+    }
+    return 0;
+}
+
+bool m_plFormatUsable(const PL_WaveFormat& f) {
+    return f.channels >= 1 && f.channels <= 8 && f.samplesPerSec >= 100 &&
+           f.samplesPerSec <= 200000 && f.blockAlign == f.channels * (f.bitsPerSample / 8);
+}
+
+int m_plTakeVoice() {
+    for (int i = 0; i < kVoices; ++i) {
+        if (!m_voiceTaken[i]) {
+            m_voiceTaken[i] = true;
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Runs on the audio thread over the voice's own copy of the samples.
+void m_plGainEffect(int, void* stream, int length, void* user) {
+    float gain = static_cast<PL_AudioBuffer*>(user)->gain.load(std::memory_order_relaxed);
+    if (gain >= 1.0f) return;
+    int16_t* s = static_cast<int16_t*>(stream);
+    int count = length / 2;
+    for (int i = 0; i < count; ++i) s[i] = static_cast<int16_t>(std::lrint(s[i] * gain));
+}
+
+void m_plPostMix(void*, Uint8* stream, int length) {
+    PL_AudioTap tap = m_tap.load();
+    if (tap) tap(reinterpret_cast<const int16_t*>(stream), length / 2, m_tapUser.load());
+}
+
+}  // namespace
+
+int PL_AudioOpen() {
+    if (m_open) return PL_AUDIO_OK;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return PL_AUDIO_NO_DEVICE;
+    // No format changes allowed: SDL converts for the hardware, so buffers made
+    // before the device opened are already in the mixer's format.
+    if (Mix_OpenAudioDevice(PL_AUDIO_OUTPUT_RATE, AUDIO_S16SYS, PL_AUDIO_OUTPUT_CHANNELS, kChunkFrames,
+                            nullptr, 0) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return PL_AUDIO_NO_DEVICE;
+    }
+    Mix_AllocateChannels(kVoices);
+    Mix_SetPostMix(m_plPostMix, nullptr);
+    m_open = true;
+    return PL_AUDIO_OK;
+}
+
+void PL_AudioClose() {
+    if (!m_open) return;
+    Mix_HaltChannel(-1);
+    Mix_SetPostMix(nullptr, nullptr);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    m_open = false;
+}
+
+bool PL_AudioIsOpen() { return m_open; }
+
+int PL_AudioCreateBuffer(const PL_WaveFormat& format, uint32_t bytes, PL_AudioBuffer** outBuffer) {
+    *outBuffer = nullptr;
+    SDL_AudioFormat sdlFormat = m_plSdlFormat(format);
+    if (!sdlFormat || !m_plFormatUsable(format)) return PL_AUDIO_BAD_FORMAT;
+    if (bytes < kMinBytes || bytes > kMaxBytes) return PL_AUDIO_BAD_SIZE;
+
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, sdlFormat, static_cast<Uint8>(format.channels),
+                          static_cast<int>(format.samplesPerSec), AUDIO_S16SYS, PL_AUDIO_OUTPUT_CHANNELS,
+                          PL_AUDIO_OUTPUT_RATE) < 0)
+        return PL_AUDIO_BAD_FORMAT;
+    if (static_cast<uint64_t>(bytes) * static_cast<uint64_t>(cvt.len_mult) > kMaxConvertedBytes)
+        return PL_AUDIO_BAD_SIZE;
+
+    int voice = m_plTakeVoice();
+    if (voice < 0) return PL_AUDIO_NO_VOICE;
+    PL_AudioBuffer* b = new (std::nothrow) PL_AudioBuffer();
+    if (!b) {
+        m_voiceTaken[voice] = false;
+        return PL_AUDIO_NO_MEMORY;
+    }
+    b->voice = voice;
+    b->bytes = bytes;
+    b->blockAlign = format.blockAlign;
+    b->cvt = cvt;
+    b->samples = nullptr;
+    std::memset(&b->chunk, 0, sizeof b->chunk);
+    b->volume = 0;
+    b->gain.store(1.0f);
+    *outBuffer = b;
+    return PL_AUDIO_OK;
+}
+
+int PL_AudioFillBuffer(PL_AudioBuffer* b, const void* source, uint32_t sourceBytes) {
+    if (b->samples) return PL_AUDIO_ALREADY_FILLED;
+    if (!source || sourceBytes < b->bytes) return PL_AUDIO_SHORT_DATA;
+
+    // A trailing partial frame cannot be played.
+    int length = static_cast<int>(b->bytes - b->bytes % b->blockAlign);
+    size_t capacity = static_cast<size_t>(length) * static_cast<size_t>(b->cvt.len_mult);
+    Uint8* samples = static_cast<Uint8*>(SDL_malloc(capacity ? capacity : 1));
+    if (!samples) return PL_AUDIO_NO_MEMORY;
+    std::memcpy(samples, source, static_cast<size_t>(length));
+
+    int converted = length;
+    if (b->cvt.needed && length > 0) {
+        b->cvt.buf = samples;
+        b->cvt.len = length;
+        if (SDL_ConvertAudio(&b->cvt) != 0) {
+            SDL_free(samples);
+            return PL_AUDIO_BAD_FORMAT;
+        }
+        converted = b->cvt.len_cvt;
+    }
+    b->samples = samples;
+    b->chunk.allocated = 0;
+    b->chunk.abuf = samples;
+    b->chunk.alen = static_cast<Uint32>(converted - converted % kOutputFrameBytes);
+    b->chunk.volume = MIX_MAX_VOLUME;
+    return PL_AUDIO_OK;
+}
+
+void PL_AudioReleaseBuffer(PL_AudioBuffer* b) {
+    if (!b) return;
+    // Halting under the mixer's lock also drops the gain effect that points at b.
+    if (m_open) Mix_HaltChannel(b->voice);
+    m_voiceTaken[b->voice] = false;
+    SDL_free(b->samples);
+    delete b;
+}
+
+void PL_AudioPlay(PL_AudioBuffer* b) {
+    if (!m_open || !b || !b->samples || b->chunk.alen == 0) return;
+    if (Mix_Playing(b->voice)) return;
+    // A finished voice loses its effects, so the gain is attached for every play.
+    Mix_RegisterEffect(b->voice, m_plGainEffect, nullptr, b);
+    if (Mix_PlayChannel(b->voice, &b->chunk, 0) < 0) Mix_UnregisterEffect(b->voice, m_plGainEffect);
+}
+
+bool PL_AudioIsPlaying(PL_AudioBuffer* b) { return m_open && b && Mix_Playing(b->voice) != 0; }
+
+void PL_AudioSetVolume(PL_AudioBuffer* b, int32_t volume) {
+    if (volume > 0) volume = 0;
+    if (volume < PL_AUDIO_VOLUME_MIN) volume = PL_AUDIO_VOLUME_MIN;
+    b->volume = volume;
+    float gain = volume == PL_AUDIO_VOLUME_MIN ? 0.0f : static_cast<float>(std::pow(10.0, volume / 2000.0));
+    b->gain.store(gain, std::memory_order_relaxed);
+}
+
+int32_t PL_AudioGetVolume(PL_AudioBuffer* b) { return b->volume; }
+
+uint32_t PL_AudioGetFrameCount(PL_AudioBuffer* b) { return b->chunk.alen / kOutputFrameBytes; }
+
+void PL_AudioSetOutputTap(PL_AudioTap tap, void* user) {
+    m_tapUser.store(user);
+    m_tap.store(tap);
+}
