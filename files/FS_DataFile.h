@@ -1,0 +1,27 @@
+#pragma once
+// The read-only data archive: opened once at start-up, its entries found by
+// name, each entry's bytes copied into a buffer that the handle owns.
+#include <cstdint>
+
+struct DataFile;
+// A reference to one of the archive's handle slots; null when clear.
+typedef DataFile** DataFileHandle;
+
+int32_t FD_Startup(const char* archivePath);
+// Reports and closes the handles left open, then closes the archive.
+void FD_Shutdown();
+
+// The name matches a stored path that ends with it after a backslash
+// ("Diff.dat" and "Data\Diff.dat" find ".\Data\Diff.dat"); case matters and the
+// earlier entry wins. RESULT_FAILED without a log line when nothing matches.
+int32_t FD_OpenFile(const char* name, DataFileHandle* handle);
+// Copies the whole entry into a buffer owned by the handle, valid until
+// FD_UnmapFile or FD_CloseFile. Mapping again replaces the earlier buffer.
+int32_t FD_MapFile(DataFileHandle handle, uint8_t** bytes);
+void FD_UnmapFile(DataFileHandle handle);
+// Clears the handle; returns the number of handles still open.
+int32_t FD_CloseFile(DataFileHandle& handle);
+
+// The entry's full stored path.
+const char* FD_GetFilePath(DataFileHandle handle);
+uint32_t FD_GetFileSize(DataFileHandle handle);

@@ -1,0 +1,63 @@
+#pragma once
+// The file layer: every file the game opens on disk goes through a fixed
+// table of open files; callers keep a handle that refers to a slot.
+#include <cstdint>
+
+enum : uint32_t {
+    FS_SOURCE_DISK = 1,  // the only mode in which files open
+
+    FS_ACCESS_READ = 0x80000000u,
+    FS_ACCESS_WRITE = 0x40000000u,
+    FS_ACCESS_READWRITE = 0xC0000000u,
+
+    FS_CREATE_NEW = 1,         // fail if the file exists
+    FS_CREATE_ALWAYS = 2,      // create, or empty an existing file
+    FS_OPEN_EXISTING = 3,      // fail if there is none
+    FS_OPEN_ALWAYS = 4,        // create it empty if there is none
+    FS_TRUNCATE_EXISTING = 5,  // empty an existing file, fail if there is none
+
+    FS_PAGE_READONLY = 0x02,
+    FS_PAGE_READWRITE = 0x04,
+
+    FS_SEEK_BEGIN = 1,
+    FS_SEEK_CURRENT = 2,
+    FS_SEEK_END = 3,
+};
+
+// Positions and sizes are 32-bit: files beyond 4 GB are not supported.
+class File {
+public:
+    virtual ~File() {}
+    virtual int32_t Open(const char* path, uint32_t access, uint32_t disposition) = 0;
+    virtual int32_t Close() = 0;
+    // RESULT_END_OF_FILE when nothing was left to read; a short read is RESULT_OK.
+    virtual int32_t Read(void* buffer, uint32_t count) = 0;
+    virtual int32_t Write(const void* buffer, uint32_t count) = 0;
+    virtual int32_t Map(void** view, uint32_t protection) = 0;
+    virtual int32_t Unmap(void*& view) = 0;
+    virtual int32_t Seek(int32_t distance, uint32_t origin) = 0;
+    virtual uint32_t Tell() = 0;
+    virtual uint32_t GetSize() = 0;
+};
+
+// A reference to one slot of the open-file table; null when clear.
+typedef File** FileHandle;
+
+int32_t FS_Startup(uint32_t mode);
+// Reports and closes every file still open.
+void FS_Shutdown();
+
+// Files are opened without sharing: a second open of an open file fails.
+int32_t FS_OpenFile(const char* path, FileHandle* handle, uint32_t access, uint32_t disposition);
+// Clears the handle; RESULT_FAILED on a handle that is already clear.
+int32_t FS_CloseFile(FileHandle& handle);
+
+int32_t FS_ReadFile(FileHandle handle, void* buffer, uint32_t count);
+int32_t FS_WriteFile(FileHandle handle, const void* buffer, uint32_t count);
+int32_t FS_SeekFile(FileHandle handle, int32_t distance, uint32_t origin);
+// Maps the whole file; the view lasts until FS_UnmapFile or FS_CloseFile.
+int32_t FS_MapFile(FileHandle handle, void** view, uint32_t protection);
+int32_t FS_UnmapFile(FileHandle handle, void*& view);
+uint32_t FS_GetFileSize(FileHandle handle);
+// The path as given to FS_OpenFile.
+const char* FS_GetFileName(FileHandle handle);
