@@ -23,7 +23,7 @@ enum {
 struct SoundBuffer {
     char* name;                    // after the last backslash of path; the sharing key
     char path[SS_PATH_SIZE];       // the entry's stored path
-    PL_AudioBuffer* deviceBuffer;  // null while no audio device exists: a silent sound
+    PL_AudioBuffer* deviceBuffer;  // silent while no audio device is open
     int32_t useCount;
 };
 
