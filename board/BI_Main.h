@@ -91,3 +91,6 @@ bool BI_IsTintApplied();
 bool BI_IsPausedShown();
 // 0x00RRGGBB of the level's tint.
 uint32_t BI_GetTintColour();
+// How often the board asked for one of its sounds since start-up (a sound that
+// still plays is not restarted, so this counts requests, not what was heard).
+int32_t BI_GetPlayCount(const char* soundFile);

@@ -1,0 +1,157 @@
+// The board's per-frame step: end checks, the level-complete and game-over sequences,
+// the tint switch, and the small operations the game flow calls around them.
+#include "board/BI_Main.h"
+#include "board/BI_State.h"
+#include "game/GameState.h"
+#include "ui/UI_Main.h"
+
+namespace {
+
+const uint32_t m_sequenceTicks = 3000;
+
+void m_biLevelComplete() {
+    BoardState& state = m_biState();
+    if (!(state.flags & BOARD_LEVEL_STATS)) {
+        TM_SetDuration(state.levelStatsTimer, m_sequenceTicks);
+        TM_Start(state.levelStatsTimer);
+        state.flags |= BOARD_LEVEL_STATS;
+        BI_FinishGesture();
+        state.flags &= ~BOARD_INPUT;
+        UI_LockClicks();
+        GM_StopLevelClock();
+        m_biPlay(BSND_LEVEL_BONG);
+        state.levelScoreValue = GM_GetLevelScore();
+        state.bonusValue = GM_GetLevelBonus();
+        UI_SetNumberSource("LevelStatsPanel->LevelStatsOutbox1", &state.levelScoreValue);
+        UI_SetNumberSource("LevelStatsPanel->LevelStatsOutbox2", &state.bonusValue);
+    }
+    if (TM_HasExpired(state.levelStatsTimer)) {
+        state.flags &= ~BOARD_LEVEL_STATS;
+        GM_AddLevelScore();
+        // The next level's cells now; the old blocks stay on screen until they fly off.
+        GM_StartLevel(GM_GetLevel() + 1);
+        BI_StartLevelChange();
+        if (state.highlightActive) BI_EndHighlight();
+        state.flags |= BOARD_ANIMATING;
+    }
+}
+
+void m_biGameOverEntry() {
+    BoardState& state = m_biState();
+    state.finalScore = GM_GetScore();
+    state.finalMode = GM_GetMode();
+    if (state.hooks.recordLevel) state.hooks.recordLevel(state.finalMode, GM_GetLevel());
+    GM_StopLevelClock();
+    GM_Reset();
+    if (state.highlightActive) BI_EndHighlight();
+    if (state.tintApplied) BI_RemoveTint();
+    UI_Uncheck("MainPanel->PauseCheckbox");
+    UI_BlockClicks("MainPanel");
+    BI_FinishGesture();
+    state.flags &= ~BOARD_INPUT;
+    state.flags |= BOARD_GAME_OVER;
+    state.gameActive = 0;
+    if (state.announce) {
+        TM_SetDuration(state.gameOverTimer, m_sequenceTicks);
+        TM_Start(state.gameOverTimer);
+        m_biPlay(BSND_GAME_OVER);
+    }
+}
+
+void m_biGameOverWait() {
+    BoardState& state = m_biState();
+    if (state.announce && !TM_HasExpired(state.gameOverTimer)) return;
+    bool high = state.hooks.isHighScore && state.hooks.isHighScore(state.finalMode, state.finalScore);
+    if (high) {
+        UI_ShowControl("HighScoreInboxPanel");
+        const char* name = state.hooks.getLastName ? state.hooks.getLastName() : "";
+        UI_SetText("HighScoreInboxPanel->HighScoreInbox", name ? name : "");
+        state.flags &= ~BOARD_GAME_OVER;
+        m_biPlay(BSND_HIGH_SCORE);
+    } else {
+        BI_ShowStartScreen();
+        state.flags &= ~BOARD_GAME_OVER;
+    }
+}
+
+}  // namespace
+
+void BI_FrameStep() {
+    BoardState& state = m_biState();
+    if (state.hooks.refreshDisplay) state.hooks.refreshDisplay();
+    if (!GM_IsLevelComplete()) GM_CheckEnd();
+    if (GM_IsLevelComplete() && !(state.flags & BOARD_ANIMATING)) m_biLevelComplete();
+    if (GM_IsTintActive() && !state.tintApplied) {
+        BI_ApplyTint();
+        m_biPlay(BSND_TINTER);
+    } else if (!GM_IsTintActive() && state.tintApplied) {
+        BI_RemoveTint();
+    }
+    if (GM_IsGameOver() && !(state.flags & BOARD_GAME_OVER)) m_biGameOverEntry();
+    if (state.flags & BOARD_GAME_OVER) m_biGameOverWait();
+}
+
+void BI_EndLevelChange() {
+    BoardState& state = m_biState();
+    state.doneCount = 0;
+    state.flags &= ~BOARD_ANIMATING;
+    state.flags |= BOARD_READY;
+    BI_CopyBoard();
+    BI_PickTint();
+    UI_UnlockClicks();
+    UI_AllowClicks("MainPanel");
+    state.flags |= BOARD_INPUT;
+    GM_StartLevelClock();
+}
+
+void BI_ShowStartScreen() {
+    UI_ShowControl("StartPanel");
+    UI_HideControl("MainPanel->TimeOutbox");
+    UI_HideControl("MainPanel->LevelOutbox");
+    UI_HideControl("MainPanel->ScoreOutbox");
+    UI_HideControl("MainPanel->MovesOutbox");
+    UI_HideControl("MainPanel->CancelMoveButton");
+    UI_AllowClicks("MainPanel");
+    UI_BlockClicks("MainPanel->PauseCheckbox");
+    UI_Uncheck("MainPanel->PauseCheckbox");
+    UI_ShowControl("LogoPanel");
+    UI_AllowClicks("LogoPanel->CreditsButton");
+}
+
+void BI_TimeWarning() {
+    BoardState& state = m_biState();
+    int32_t t = GM_GetTimeLeft();
+    if (GM_GetMode() != MODE_TIMETRIAL) return;
+    if (t != state.nextWarning && t != 60) return;
+    if (t == 0 || !GM_IsClockRunning() || GM_IsPaused()) return;
+    if (state.flags & (BOARD_ANIMATING | BOARD_LEVEL_STATS)) return;
+    if (t != 60) state.nextWarning -= 5;
+    m_biPlay(BSND_LITTLE_TIME);
+}
+
+void BI_EnableInput() { m_biState().flags |= BOARD_INPUT; }
+
+void BI_DisableInput() {
+    BI_FinishGesture();
+    m_biState().flags &= ~BOARD_INPUT;
+}
+
+void BI_ShowPaused() {
+    BI_FinishGesture();
+    m_biState().flags &= ~BOARD_INPUT;
+    m_biState().pausedDisplay = 1;
+}
+
+void BI_HidePaused() {
+    m_biState().flags |= BOARD_INPUT;
+    m_biState().pausedDisplay = 0;
+}
+
+bool BI_IsLevelStatsShown() { return (m_biState().flags & BOARD_LEVEL_STATS) != 0; }
+bool BI_IsAnimating() { return (m_biState().flags & BOARD_ANIMATING) != 0; }
+void BI_SetGameActive() { m_biState().gameActive = 1; }
+bool BI_IsGameActive() { return m_biState().gameActive != 0; }
+void BI_SetAnnounceGameOver() { m_biState().announce = 1; }
+void BI_ClearAnnounceGameOver() { m_biState().announce = 0; }
+int32_t BI_GetFinalScore() { return m_biState().finalScore; }
+int32_t BI_GetFinalMode() { return m_biState().finalMode; }
