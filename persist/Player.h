@@ -1,0 +1,18 @@
+#pragma once
+// "Player.dat": the player record of 457 packed bytes — highest levels, the last
+// name entered, the shown table and the two high-score tables.
+#include <cstdint>
+
+const uint32_t PLR_FILE_SIZE = 457;
+const uint32_t PLR_NAME_SIZE = 17;
+const uint32_t PLR_ENTRY_SIZE = 21;
+const int32_t PLR_TABLE_ROWS = 10;
+
+void PLR_Load();
+void PLR_Save();
+void PLR_RecordLevel(int32_t mode, int32_t level);
+bool PLR_IsFirstRun();
+int32_t PLR_GetHighestLevel(int32_t mode);
+
+// The raw record, for the high-score rules that keep their fields in it.
+uint8_t* PLR_GetRecord();
