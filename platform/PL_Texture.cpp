@@ -1,0 +1,133 @@
+#include "platform/PL_Texture.h"
+
+#include "platform/PL_Draw.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+#include <cstring>
+
+struct PL_Texture {
+    GLuint name;
+    uint32_t width;
+    uint32_t height;
+    PL_Pool pool;
+    uint8_t* kept;  // managed pool: the texels, for re-uploading
+    PL_Texture* next;
+    PL_Texture* previous;
+};
+
+namespace {
+
+PL_Texture* m_managed = nullptr;
+int32_t m_counts[2] = {0, 0};
+
+GLuint m_plUpload(const uint8_t* texels, uint32_t width, uint32_t height) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    if (!name) return 0;
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &name);
+        return 0;
+    }
+    return name;
+}
+
+bool m_plHasContext() {
+    // Every GL call needs a current context; without one the device refuses.
+    return SDL_GL_GetCurrentContext() != nullptr;
+}
+
+}  // namespace
+
+PL_Texture* PL_CreateTexture(const PL_Image& image, uint32_t width, uint32_t height, PL_Pool pool) {
+    if (!image.pixels || !m_plHasContext()) return nullptr;
+    if (width == 0) width = image.width;
+    if (height == 0) height = image.height;
+    GLint maxSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    if (width == 0 || height == 0 || width > uint32_t(maxSide) || height > uint32_t(maxSide)) return nullptr;
+
+    size_t bytes = size_t(width) * height * 4;
+    uint8_t* texels = static_cast<uint8_t*>(calloc(bytes, 1));
+    if (!texels) return nullptr;
+    uint32_t copyWidth = image.width < width ? image.width : width;
+    uint32_t copyHeight = image.height < height ? image.height : height;
+    for (uint32_t y = 0; y < copyHeight; ++y)
+        memcpy(texels + size_t(y) * width * 4, image.pixels + size_t(y) * image.width * 4, size_t(copyWidth) * 4);
+
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    GLuint name = m_plUpload(texels, width, height);
+    PL_Texture* texture = name ? static_cast<PL_Texture*>(calloc(1, sizeof(PL_Texture))) : nullptr;
+    if (!texture) {
+        if (name) glDeleteTextures(1, &name);
+        free(texels);
+        return nullptr;
+    }
+    texture->name = name;
+    texture->width = width;
+    texture->height = height;
+    texture->pool = pool;
+    if (pool == PL_POOL_MANAGED) {
+        texture->kept = texels;
+        texture->next = m_managed;
+        if (m_managed) m_managed->previous = texture;
+        m_managed = texture;
+    } else {
+        free(texels);
+    }
+    ++m_counts[pool];
+    return texture;
+}
+
+PL_Texture* PL_CreateTextureFromPng(const uint8_t* bytes, size_t size, uint32_t width, uint32_t height,
+                                    PL_Pool pool, const char** error) {
+    PL_Image image;
+    if (!PL_DecodePng(bytes, size, image, error)) return nullptr;
+    PL_Texture* texture = PL_CreateTexture(image, width, height, pool);
+    PL_FreeImage(image);
+    if (!texture && error) *error = "the device refused the texture";
+    return texture;
+}
+
+void PL_ReleaseTexture(PL_Texture* texture) {
+    if (!texture) return;
+    if (PL_GetBoundTexture() == texture) {
+        // Quads still held back sample this texture.
+        PL_FlushDraws();
+        PL_SetTexture(nullptr);
+    }
+    if (m_plHasContext()) glDeleteTextures(1, &texture->name);
+    if (texture->pool == PL_POOL_MANAGED) {
+        if (texture->previous) texture->previous->next = texture->next;
+        else m_managed = texture->next;
+        if (texture->next) texture->next->previous = texture->previous;
+        free(texture->kept);
+    }
+    --m_counts[texture->pool];
+    free(texture);
+}
+
+uint32_t PL_GetTextureWidth(const PL_Texture* texture) { return texture ? texture->width : 0; }
+uint32_t PL_GetTextureHeight(const PL_Texture* texture) { return texture ? texture->height : 0; }
+PL_Pool PL_GetTexturePool(const PL_Texture* texture) { return texture ? texture->pool : PL_POOL_DEFAULT; }
+int32_t PL_GetTextureCount(PL_Pool pool) { return m_counts[pool]; }
+uint32_t PL_GetTextureName(const PL_Texture* texture) { return texture ? texture->name : 0; }
+
+void PL_RestoreManagedTextures() {
+    for (PL_Texture* texture = m_managed; texture; texture = texture->next) {
+        if (glIsTexture(texture->name)) continue;
+        texture->name = m_plUpload(texture->kept, texture->width, texture->height);
+    }
+}

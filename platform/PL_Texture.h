@@ -1,0 +1,31 @@
+#pragma once
+// Device textures. The default pool is what a device reset cannot keep: the
+// reset is refused while any such texture exists. The managed pool keeps a
+// copy of its pixels and survives resets.
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/PL_Image.h"
+
+struct PL_Texture;
+
+enum PL_Pool { PL_POOL_DEFAULT, PL_POOL_MANAGED };
+
+// The picture lands texel for texel in the top-left corner of a width × height
+// texture (0: the picture's own size); texels beyond it are transparent black.
+// Null when the device refuses (no context, too large).
+PL_Texture* PL_CreateTexture(const PL_Image& image, uint32_t width, uint32_t height, PL_Pool pool);
+// Decodes PNG bytes first. error (if given) gets the reason of a refusal.
+PL_Texture* PL_CreateTextureFromPng(const uint8_t* bytes, size_t size, uint32_t width, uint32_t height,
+                                    PL_Pool pool, const char** error = nullptr);
+void PL_ReleaseTexture(PL_Texture* texture);
+
+uint32_t PL_GetTextureWidth(const PL_Texture* texture);
+uint32_t PL_GetTextureHeight(const PL_Texture* texture);
+PL_Pool PL_GetTexturePool(const PL_Texture* texture);
+int32_t PL_GetTextureCount(PL_Pool pool);
+
+// Inside the platform layer: the GL name to sample, and re-uploading the
+// managed pool after the context was rebuilt.
+uint32_t PL_GetTextureName(const PL_Texture* texture);
+void PL_RestoreManagedTextures();
