@@ -1,0 +1,30 @@
+#pragma once
+// State shared by the game module's own units: screens, wiring and name entry.
+#include <cstdint>
+
+#include "sound/Sound.h"
+#include "ui/UI_Main.h"
+
+struct DisplayValues {
+    int32_t levelShown;
+    int32_t score;
+    int32_t timeLeft;
+    int32_t movesLeft;
+    int32_t difficulty;
+    int32_t volume;
+};
+
+struct FlowState {
+    DisplayValues values;
+    int32_t selectedMode;
+    const char* rememberedPanel;  // the start panel while options show over it
+    bool alreadyPaused;
+    bool tableFromEntry;
+    Sound typingSound;
+    Sound confirmSound;
+};
+
+FlowState& m_gameState();
+
+// Set-up of every panel's controls, then the first screen.
+void m_gameSetUpPanels();

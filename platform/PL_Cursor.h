@@ -1,0 +1,3 @@
+#pragma once
+// The pointer shown over the game window.
+void PL_SetArrowCursor();
