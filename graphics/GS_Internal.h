@@ -1,0 +1,49 @@
+#pragma once
+// Shared between the graphics units only: the records behind the handles and
+// the calls one unit makes into another.
+#include <cstdint>
+
+#include "graphics/GS_Sprite.h"
+#include "graphics/GS_Texture.h"
+
+struct PL_Texture;
+
+struct TextureRecord {
+    char name[101];  // the request name: the sharing key
+    int32_t width;
+    int32_t height;
+    PL_Texture* deviceTexture;
+    int32_t useCount;
+    bool loaded;
+    bool rebuildRefused;  // a failed rebuild is retried only after the next reset
+};
+
+struct SpriteRecord {
+    char name[101];
+    int32_t cellCount;
+    int32_t cell;
+    int32_t width, height;
+    float x, y;
+    float angle;
+    int32_t centreX, centreY;
+    float scale;
+    ScreenVertex quad[4];
+    Texture cellTextures[GS_SPRITE_CELLS];
+    int32_t frameDelay;
+    int32_t loaded;
+    int32_t slot;
+    uint8_t alpha;
+};
+
+// Sprites still loaded at shut-down are reported and released; returns how many.
+int32_t m_gsReportSprites();
+// The next sprite draw binds its texture again (text drew, a reset, a texture freed).
+void m_gsForgetBoundTexture(Texture texture = nullptr);
+// Releases every loaded device texture of the table, so the device can be reset.
+void m_gsReleaseDeviceTextures();
+
+// Screen effects over every occupied sprite slot.
+void m_gsSetAllSpriteBrightness(int32_t level);
+void m_gsSetAllSpriteColourBits(uint32_t mask, uint32_t bits);
+
+int32_t m_gsClampLevel(int32_t level);

@@ -1,0 +1,215 @@
+#include "graphics/GS_Text.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/Log.h"
+#include "core/Mem.h"
+#include "core/Result.h"
+#include "files/FS_DataFile.h"
+#include "graphics/GS_Internal.h"
+#include "platform/PL_Draw.h"
+#include "platform/PL_Texture.h"
+
+struct FontRecord {
+    int32_t id;
+    int32_t useCount;
+    PL_Texture* glyphs;
+    uint8_t widths[255];
+    char name[101];
+};
+
+namespace {
+
+const int32_t kCell = 32;
+// Every text-showing control loads a font of its own.
+const int32_t kMaxFonts = 256;
+
+struct FontList {
+    FontRecord* fonts[kMaxFonts];
+    int32_t count;
+};
+
+FontList* m_list = nullptr;
+int32_t m_nextId = 0;
+uint8_t m_red = 255, m_green = 255, m_blue = 255;
+
+int32_t m_gsFindFont(const FontRecord* font) {
+    if (!m_list || !font) return -1;
+    for (int32_t i = 0; i < m_list->count; ++i)
+        if (m_list->fonts[i]->id == font->id) return i;
+    return -1;
+}
+
+void m_gsFreeFont(int32_t index) {
+    FontRecord* font = m_list->fonts[index];
+    PL_ReleaseTexture(font->glyphs);
+    MEM_FREE(font);
+    for (int32_t i = index + 1; i < m_list->count; ++i) m_list->fonts[i - 1] = m_list->fonts[i];
+    --m_list->count;
+}
+
+// Codes without a width (255 and beyond the table) take no room.
+int32_t m_gsWidth(const FontRecord* font, uint8_t code) { return code < 255 ? font->widths[code] : 0; }
+
+bool m_gsLoadGlyphs(FontRecord* font, const char* glyphName) {
+    DataFileHandle entry = nullptr;
+    if (FD_OpenFile(glyphName, &entry) != RESULT_OK) {
+        LOG_Write(LOG_ERROR | LOG_FILE, "opening glyph file %s failed\n", glyphName);
+        return false;
+    }
+    uint8_t* bytes = nullptr;
+    bool ok = false;
+    if (FD_MapFile(entry, &bytes) != RESULT_OK) {
+        LOG_Write(LOG_ERROR | LOG_FILE, "mapping glyph file %s failed\n", glyphName);
+    } else {
+        font->glyphs = PL_CreateTextureFromPng(bytes, FD_GetFileSize(entry), 0, 0, PL_POOL_MANAGED);
+        if (!font->glyphs) {
+            LOG_Write(LOG_ERROR | LOG_FILE, "creating texture from %s failed\n", glyphName);
+        } else {
+            snprintf(font->name, sizeof font->name, "%s", glyphName);
+            if (char* dot = strrchr(font->name, '.')) *dot = '\0';
+            ok = true;
+        }
+        FD_UnmapFile(entry);
+    }
+    FD_CloseFile(entry);
+    return ok;
+}
+
+bool m_gsLoadMetrics(FontRecord* font, const char* metricsName) {
+    DataFileHandle entry = nullptr;
+    if (FD_OpenFile(metricsName, &entry) != RESULT_OK) {
+        LOG_Write(LOG_ERROR | LOG_FILE, "opening metrics file %s failed\n", metricsName);
+        return false;
+    }
+    uint8_t* bytes = nullptr;
+    bool ok = FD_MapFile(entry, &bytes) == RESULT_OK;
+    if (!ok) {
+        LOG_Write(LOG_ERROR | LOG_FILE, "mapping metrics file %s failed\n", metricsName);
+    } else {
+        // A short entry leaves the remaining widths at 0.
+        uint32_t size = FD_GetFileSize(entry);
+        memcpy(font->widths, bytes, size < sizeof font->widths ? size : sizeof font->widths);
+        FD_UnmapFile(entry);
+    }
+    FD_CloseFile(entry);
+    return ok;
+}
+
+}  // namespace
+
+void GS_StartupTextSystem() {
+    if (m_list) return;
+    m_list = static_cast<FontList*>(MEM_ALLOC(sizeof(FontList)));
+    if (m_list) memset(m_list, 0, sizeof *m_list);
+}
+
+void GS_ShutdownTextSystem() {
+    if (!m_list) return;
+    if (m_list->count > 0)
+        LOG_Write(LOG_ERROR | LOG_FILE, "%d %s not released\n", m_list->count, m_list->count == 1 ? "font" : "fonts");
+    while (m_list->count > 0) {
+        LOG_Write(LOG_MESSAGE | LOG_FILE, "releasing %s id:%d\n", m_list->fonts[0]->name, m_list->fonts[0]->id);
+        m_gsFreeFont(0);
+    }
+    MEM_FREE(m_list);
+    m_list = nullptr;
+}
+
+int32_t GS_LoadFont(const char* glyphName, const char* metricsName, Font* font) {
+    if (!glyphName || !metricsName || !font || !m_list) return RESULT_FAILED;
+    if (m_list->count == kMaxFonts) {
+        LOG_Write(LOG_ERROR | LOG_FILE, "too many fonts, loading %s failed\n", glyphName);
+        return RESULT_FAILED;
+    }
+    FontRecord* record = static_cast<FontRecord*>(MEM_ALLOC(sizeof(FontRecord)));
+    if (!record) return RESULT_FAILED;
+    memset(record, 0, sizeof *record);
+    record->id = m_nextId;
+    if (!m_gsLoadGlyphs(record, glyphName) || !m_gsLoadMetrics(record, metricsName)) {
+        PL_ReleaseTexture(record->glyphs);
+        MEM_FREE(record);
+        return RESULT_FAILED;
+    }
+    record->useCount = 1;
+    m_list->fonts[m_list->count++] = record;
+    *font = record;
+    ++m_nextId;
+    return RESULT_OK;
+}
+
+void GS_ReleaseFont(Font* font) {
+    if (!font) return;
+    int32_t index = m_gsFindFont(*font);
+    if (index < 0) return;
+    FontRecord* record = m_list->fonts[index];
+    if (record->useCount > 1) {
+        --record->useCount;
+        return;
+    }
+    m_gsFreeFont(index);
+    *font = nullptr;
+}
+
+void GS_RenderText(Font font, const char* text, const GS_Rect& rect) {
+    if (m_gsFindFont(font) < 0 || !text) return;
+    PL_SetTexture(font->glyphs);
+    m_gsForgetBoundTexture();
+    size_t length = strlen(text);
+    if (length == 0) return;
+
+    int32_t* advances = static_cast<int32_t*>(MEM_ALLOC(length * sizeof(int32_t)));
+    if (!advances) return;
+    const uint8_t* codes = reinterpret_cast<const uint8_t*>(text);
+    int32_t lineWidth = 0;
+    for (size_t i = 0; i < length; ++i) {
+        int32_t w = m_gsWidth(font, codes[i]);
+        // Each glyph is centred in its cell; advances lay the visible glyphs edge to edge.
+        if (i == 0) {
+            advances[i] = int32_t(-(kCell - w) * 0.5);
+        } else {
+            int32_t before = m_gsWidth(font, codes[i - 1]);
+            advances[i] = int32_t((kCell - before) * 0.5) + before - int32_t((kCell - w) * 0.5);
+        }
+        lineWidth += w;
+    }
+    int32_t left = rect.left + (rect.right - rect.left - lineWidth) / 2;
+    int32_t top = rect.top + (rect.bottom - rect.top - kCell) / 2;
+
+    uint32_t colour = (uint32_t(m_red) << 16) | (uint32_t(m_green) << 8) | m_blue;
+    PL_Vertex quad[4];
+    float pen = float(left);
+    for (size_t i = 0; i < length; ++i) {
+        pen += float(advances[i]);
+        int32_t row = codes[i] / 16, column = codes[i] - 16 * row;
+        const float xs[4] = {pen, pen + kCell, pen, pen + kCell};
+        const float ys[4] = {float(top), float(top), float(top + kCell), float(top + kCell)};
+        const float us[4] = {column * 0.0625f, (column + 1) * 0.0625f, column * 0.0625f, (column + 1) * 0.0625f};
+        const float vs[4] = {row * 0.0625f, row * 0.0625f, (row + 1) * 0.0625f, (row + 1) * 0.0625f};
+        for (int k = 0; k < 4; ++k) quad[k] = PL_Vertex{xs[k], ys[k], 0.0f, 1.0f, colour, us[k], vs[k]};
+        PL_DrawQuad(quad);
+    }
+    MEM_FREE(advances);
+}
+
+void GS_RenderNumber(Font font, const int32_t& value, const GS_Rect& rect) {
+    char digits[101];
+    snprintf(digits, sizeof digits, "%d", value);
+    GS_RenderText(font, digits, rect);
+}
+
+void GS_SetTextRed(int32_t level) { m_red = uint8_t(m_gsClampLevel(level)); }
+void GS_SetTextGreen(int32_t level) { m_green = uint8_t(m_gsClampLevel(level)); }
+void GS_SetTextBlue(int32_t level) { m_blue = uint8_t(m_gsClampLevel(level)); }
+
+void GS_SetTextBrightness(int32_t level) {
+    GS_SetTextRed(level);
+    GS_SetTextGreen(level);
+    GS_SetTextBlue(level);
+}
+
+uint32_t GS_GetTextColour() { return (uint32_t(m_red) << 16) | (uint32_t(m_green) << 8) | m_blue; }
+
+int32_t GS_GetFontId(Font font) { return m_gsFindFont(font) >= 0 ? font->id : -1; }
+int32_t GS_GetFontCount() { return m_list ? m_list->count : 0; }

@@ -1,0 +1,158 @@
+#include "graphics/GS_Texture.h"
+
+#include <cstring>
+
+#include "core/Log.h"
+#include "core/Mem.h"
+#include "core/Result.h"
+#include "files/FS_DataFile.h"
+#include "graphics/GS_Internal.h"
+#include "platform/PL_Texture.h"
+
+namespace {
+
+TextureRecord* m_textures[GS_TEXTURE_SLOTS];
+
+bool m_gsIsValid(Texture handle) { return handle && *handle; }
+
+Texture m_gsFindTexture(const char* name) {
+    for (TextureRecord*& slot : m_textures)
+        if (slot && strcmp(slot->name, name) == 0) return &slot;
+    return nullptr;
+}
+
+// Opens and maps an entry; on failure the entry is closed and the message written.
+bool m_gsMapEntry(const char* name, DataFileHandle* entry, uint8_t** bytes, int32_t* openFailure) {
+    *entry = nullptr;
+    if (FD_OpenFile(name, entry) != RESULT_OK) {
+        LOG_Write(LOG_ERROR | LOG_FILE, "opening texture \"%s\" failed\n", name);
+        *openFailure = RESULT_BAD_ARGUMENT;
+        return false;
+    }
+    if (FD_MapFile(*entry, bytes) != RESULT_OK) {
+        LOG_Write(LOG_ERROR | LOG_FILE, "mapping texture \"%s\" failed\n", name);
+        FD_CloseFile(*entry);
+        *openFailure = RESULT_FAILED;
+        return false;
+    }
+    return true;
+}
+
+void m_gsCloseEntry(DataFileHandle& entry) {
+    FD_UnmapFile(entry);
+    FD_CloseFile(entry);
+}
+
+}  // namespace
+
+int32_t GS_LoadTexture(const char* name, Texture* handle, int32_t width, int32_t height) {
+    if (!name || !handle) return RESULT_FAILED;
+    if (Texture found = m_gsFindTexture(name)) {
+        *handle = found;
+        return RESULT_OK;
+    }
+    DataFileHandle entry;
+    uint8_t* bytes = nullptr;
+    int32_t failure = RESULT_FAILED;
+    if (!m_gsMapEntry(name, &entry, &bytes, &failure)) return failure;
+
+    TextureRecord** slot = nullptr;
+    for (TextureRecord*& candidate : m_textures) {
+        if (!candidate) {
+            slot = &candidate;
+            break;
+        }
+    }
+    TextureRecord* texture = nullptr;
+    if (slot && strlen(name) < sizeof texture->name) {
+        texture = static_cast<TextureRecord*>(MEM_ALLOC(sizeof(TextureRecord)));
+        if (texture) memset(texture, 0, sizeof *texture);
+    }
+    PL_Texture* device = nullptr;
+    if (texture)
+        device = PL_CreateTextureFromPng(bytes, FD_GetFileSize(entry), uint32_t(width > 0 ? width : 0),
+                                         uint32_t(height > 0 ? height : 0), PL_POOL_DEFAULT);
+    if (!device) {
+        LOG_Write(LOG_ERROR | LOG_FILE, "%s texture \"%s\" failed\n", "loading", name);
+        if (texture) MEM_FREE(texture);
+        *handle = nullptr;
+        m_gsCloseEntry(entry);
+        return RESULT_FAILED;
+    }
+    strcpy(texture->name, name);
+    texture->deviceTexture = device;
+    texture->width = int32_t(PL_GetTextureWidth(device));
+    texture->height = int32_t(PL_GetTextureHeight(device));
+    texture->loaded = true;
+    *slot = texture;
+    *handle = slot;
+    m_gsCloseEntry(entry);
+    return RESULT_OK;
+}
+
+void GS_AttachTexture(Texture handle, Sprite sprite, int32_t cell) {
+    if (!m_gsIsValid(handle) || !sprite || !*sprite || cell < 0 || cell >= GS_SPRITE_CELLS) return;
+    (*sprite)->cellTextures[cell] = handle;
+    ++(*handle)->useCount;
+}
+
+void GS_ReleaseTexture(Texture* handle) {
+    if (!handle || !m_gsIsValid(*handle)) return;
+    TextureRecord* texture = **handle;
+    if (texture->useCount > 1) {
+        --texture->useCount;
+        return;
+    }
+    m_gsForgetBoundTexture(*handle);
+    if (texture->loaded) PL_ReleaseTexture(texture->deviceTexture);
+    MEM_FREE(texture);
+    **handle = nullptr;
+    *handle = nullptr;
+}
+
+PL_Texture* GS_GetTexture(Texture handle) {
+    if (!m_gsIsValid(handle)) return nullptr;
+    TextureRecord* texture = *handle;
+    if (texture->loaded) return texture->deviceTexture;
+    if (texture->rebuildRefused) return nullptr;
+
+    DataFileHandle entry;
+    uint8_t* bytes = nullptr;
+    int32_t failure = RESULT_FAILED;
+    if (!m_gsMapEntry(texture->name, &entry, &bytes, &failure)) {
+        texture->rebuildRefused = true;
+        return nullptr;
+    }
+    PL_Texture* device = PL_CreateTextureFromPng(bytes, FD_GetFileSize(entry), 0, 0, PL_POOL_DEFAULT);
+    m_gsCloseEntry(entry);
+    if (!device) {
+        LOG_Write(LOG_ERROR | LOG_FILE, "%s texture \"%s\" failed\n", "reloading", texture->name);
+        texture->rebuildRefused = true;
+        return nullptr;
+    }
+    texture->deviceTexture = device;
+    texture->loaded = true;
+    return device;
+}
+
+int32_t GS_GetTextureWidth(Texture handle) { return m_gsIsValid(handle) ? (*handle)->width : 0; }
+int32_t GS_GetTextureHeight(Texture handle) { return m_gsIsValid(handle) ? (*handle)->height : 0; }
+int32_t GS_GetTextureUseCount(Texture handle) { return m_gsIsValid(handle) ? (*handle)->useCount : 0; }
+bool GS_IsTextureLoaded(Texture handle) { return m_gsIsValid(handle) && (*handle)->loaded; }
+
+int32_t GS_GetTextureCount() {
+    int32_t count = 0;
+    for (TextureRecord* slot : m_textures) count += slot ? 1 : 0;
+    return count;
+}
+
+void m_gsReleaseDeviceTextures() {
+    m_gsForgetBoundTexture();
+    for (TextureRecord* texture : m_textures) {
+        if (!texture) continue;
+        if (texture->loaded) PL_ReleaseTexture(texture->deviceTexture);
+        texture->deviceTexture = nullptr;
+        texture->loaded = false;
+        texture->rebuildRefused = false;
+    }
+}
