@@ -46,13 +46,16 @@ bool GM_IsKindJoined(int32_t kind) {
     return GM_CountGroup(kind, first / GM_GRID_SIZE, first % GM_GRID_SIZE, 0) == count;
 }
 
-void GM_CheckLevelComplete() {
-    GameState& s = m_gmState();
-    if (!(s.flags & GAME_RUNNING)) return;
+bool m_gmAllColoursJoined() {
     GM_ClearMarks();
     for (int32_t kind = KIND_COLOUR1; kind <= KIND_COLOUR4; kind++)
-        if (!GM_IsKindJoined(kind)) return;
-    s.flags |= GAME_LEVEL_COMPLETE;
+        if (!GM_IsKindJoined(kind)) return false;
+    return true;
+}
+
+void GM_CheckLevelComplete() {
+    GameState& s = m_gmState();
+    if ((s.flags & GAME_RUNNING) && m_gmAllColoursJoined()) s.flags |= GAME_LEVEL_COMPLETE;
 }
 
 bool GM_MarkGroup(int32_t row, int32_t column, int32_t otherRow, int32_t otherColumn, int32_t kind) {

@@ -144,13 +144,6 @@ bool m_gmScrambleCanShift() {
     return false;
 }
 
-bool m_gmIsSolved() {
-    GM_ClearMarks();
-    for (int32_t kind = KIND_COLOUR1; kind <= KIND_COLOUR4; kind++)
-        if (!GM_IsKindJoined(kind)) return false;
-    return true;
-}
-
 // One scramble: column and row passes until a draw would pass the budget. A
 // column draw past it ends the passes after the rows; a row draw ends at once.
 void m_gmScrambleRound(int32_t shifts) {
@@ -179,7 +172,7 @@ void m_gmScrambleRound(int32_t shifts) {
 
 int GM_SetDifficultyTable(const uint8_t* bytes, size_t size) {
     if (!bytes || size < GM_RECORD_SIZE * GM_TABLE_LEVELS) {
-        LOG_Write(LOG_ERROR | LOG_FILE, "difficulty table too short (%zu bytes) failed\n", bytes ? size : size_t(0));
+        LOG_Write(LOG_ERROR | LOG_FILE, "setting difficulty table of %zu bytes failed\n", size);
         return RESULT_FAILED;
     }
     for (int32_t level = 0; level < GM_TABLE_LEVELS; level++) {
@@ -205,7 +198,7 @@ void GM_Scramble(int32_t shifts) {
     // colour only) is left solved after a bound instead of being tried forever.
     for (int32_t round = 0; round < MAX_SCRAMBLE_ROUNDS; round++) {
         m_gmScrambleRound(shifts);
-        if (!m_gmIsSolved() || shifts <= 0 || !m_gmScrambleCanShift()) break;
+        if (!m_gmAllColoursJoined() || shifts <= 0 || !m_gmScrambleCanShift()) break;
     }
     GM_ClearMarks();
     s.movesLeft = s.movesAllowed;
