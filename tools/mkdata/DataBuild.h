@@ -1,0 +1,14 @@
+// The whole data build: layout, art, font, sounds and difficulty table into
+// the archive, the icon and the loose panel files.
+#pragma once
+
+#include <string>
+
+struct DataBuildOptions {
+  std::string dataDir;     // the sources (data/)
+  std::string fontDir;     // folder with the DejaVu fonts
+  std::string gameDir;     // the game folder that receives the results
+  std::string pictureDir;  // optional: every picture also saved here
+};
+
+bool DB_Build(const DataBuildOptions& options, std::string& error);
