@@ -307,9 +307,12 @@ TEST_F(SoundTest, FullTablesRefuseLoads) {
 TEST_F(SoundTest, WithoutADeviceLoadsGiveSilentSounds) {
     ASSERT_TRUE(WriteArchive({{".\\Click.wav", ToneWav()}}));
     ASSERT_EQ(FD_Startup("Mervane.fd"), RESULT_OK);
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    std::string previous = driver ? driver : "";
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     EXPECT_EQ(SS_Startup(nullptr), SOUND_FAILED);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (driver) setenv("SDL_AUDIODRIVER", previous.c_str(), 1);
+    else unsetenv("SDL_AUDIODRIVER");
     EXPECT_EQ(Count(Log(), "ERROR startup failed (-1)\n"), 1);
 
     Sound s = nullptr;
