@@ -1,0 +1,283 @@
+#include "tests/board/BoardWorld.h"
+
+#include "board/BoardHooks.h"
+#include "core/Clock.h"
+#include "core/Mem.h"
+#include "core/Result.h"
+#include "files/FS_DataFile.h"
+#include "files/FS_Main.h"
+#include "graphics/GS_Main.h"
+#include "input/Input.h"
+#include "platform/PL_Messages.h"
+#include "sound/Sound.h"
+#include "tools/lib/DiffTable.h"
+#include "tools/lib/FdPack.h"
+#include "tools/lib/PanelWriter.h"
+#include "tools/lib/PngWriter.h"
+#include "tools/lib/SpriteWriter.h"
+#include "tools/lib/WavWriter.h"
+#include "ui/UI_Main.h"
+
+const uint32_t kBlockFileColour[9] = {0,        0xC00000, 0x00C000, 0x0000C0, 0xC0C000,
+                                      0xC000C0, 0x00C0C0, 0x808080, 0xF09030};
+const uint32_t kBackgroundColour = 0x203040;
+const uint32_t kPausedColour = 0xE0E0E0;
+const uint32_t kGameOverColour = 0x602000;
+
+HookLog g_hooks;
+
+namespace {
+
+const char* const kSounds[] = {
+    "Move.wav",           "MoveFrame2.wav", "MoveFrame3.wav",   "MoveFrame4.wav",
+    "RotorActivated.wav", "Highlight.wav",  "TinterActive.wav", "LevelCompleteBong.wav",
+    "HighScore.wav",      "GameOver.wav",   "LittleTime.wav",   "LevelCompleteAnim.wav",
+};
+
+void AddSprite(std::vector<FdEntry>& entries, const std::string& name, uint32_t width, uint32_t height,
+               uint32_t colour, float x = 0, float y = 0) {
+    std::string picture = name.substr(0, name.size() - 4) + ".png";
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(PNGW_Write(width, height, PNGW_Solid(width, height, 0xFF000000u | colour), png));
+    entries.push_back({".\\Data\\Pictures\\" + picture, png});
+    SpriteFile sprite;
+    sprite.name = name.substr(0, name.size() - 4);
+    sprite.width = static_cast<int32_t>(width);
+    sprite.height = static_cast<int32_t>(height);
+    sprite.x = x;
+    sprite.y = y;
+    sprite.cells = {picture};
+    std::vector<uint8_t> spr;
+    ASSERT_TRUE(SPR_Write(sprite, spr));
+    entries.push_back({".\\Data\\Sprites\\" + name, spr});
+}
+
+PanelControl MakeControl(const std::string& name, int32_t type, std::vector<PanelControl> children = {}) {
+    PanelControl control;
+    control.fileName = name + ".pnl";
+    control.name = name;
+    control.type = type;
+    control.x = 700;
+    control.y = 500;
+    control.hitRight = 10;
+    control.hitBottom = 10;
+    control.sprite = "Widget.spr";
+    control.children = std::move(children);
+    return control;
+}
+
+void AddPanel(std::vector<FdEntry>& entries, const PanelControl& root) {
+    PanelFiles files;
+    std::string error;
+    ASSERT_TRUE(PW_WriteTree(root, files, &error)) << error;
+    for (auto& file : files) entries.push_back({".\\Data\\Panels\\" + file.first, file.second});
+}
+
+// Every panel and control the board's sequences name.
+std::vector<PanelControl> Panels() {
+    return {
+        MakeControl("LevelStatsPanel", PANEL_TYPE_PANEL,
+                {MakeControl("LevelStatsOutbox1", PANEL_TYPE_OUTBOX), MakeControl("LevelStatsOutbox2", PANEL_TYPE_OUTBOX)}),
+        MakeControl("MainPanel", PANEL_TYPE_PANEL,
+                {MakeControl("PauseCheckbox", PANEL_TYPE_CHECKBOX), MakeControl("TimeOutbox", PANEL_TYPE_OUTBOX),
+                 MakeControl("LevelOutbox", PANEL_TYPE_OUTBOX), MakeControl("ScoreOutbox", PANEL_TYPE_OUTBOX),
+                 MakeControl("MovesOutbox", PANEL_TYPE_OUTBOX), MakeControl("CancelMoveButton", PANEL_TYPE_BUTTON)}),
+        MakeControl("StartPanel", PANEL_TYPE_PANEL),
+        MakeControl("LogoPanel", PANEL_TYPE_PANEL, {MakeControl("CreditsButton", PANEL_TYPE_BUTTON)}),
+        MakeControl("HighScoreInboxPanel", PANEL_TYPE_PANEL, {MakeControl("HighScoreInbox", PANEL_TYPE_INBOX)}),
+    };
+}
+
+std::vector<uint8_t> DifficultyTable() {
+    std::vector<DiffRecord> records(100);
+    for (DiffRecord& r : records) {
+        for (int64_t& c : r.colour) c = 25;
+        r.time = kTimeLimit;
+        r.moves = kMoves;
+    }
+    records[kBlockerLevel - 1].blockers = 2;
+    records[kShortLevel - 1].time = 60;
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(DT_WriteTable(records, bytes));
+    return bytes;
+}
+
+void RefreshDisplay() { g_hooks.refreshDisplay++; }
+void RefreshValues() { g_hooks.refreshValues++; }
+void RecordLevel(int32_t mode, int32_t level) {
+    g_hooks.recordedMode = mode;
+    g_hooks.recordedLevel = level;
+}
+bool IsHighScore(int32_t, int32_t) { return g_hooks.highScore; }
+const char* LastName() { return "Ada"; }
+
+std::vector<ControlHandle> g_panels;
+
+}  // namespace
+
+CellGrid MakeGrid(const std::string& digits) {
+    CellGrid grid{};
+    int32_t i = 0;
+    for (char ch : digits) {
+        if (ch == ' ' || ch == '\n') continue;
+        if (i < GM_CELL_COUNT) grid.cell[i] = ch - '0';
+        i++;
+    }
+    EXPECT_EQ(i, GM_CELL_COUNT);
+    return grid;
+}
+
+uint32_t KindColour(int32_t kind) {
+    if (kind == KIND_COLOUR2) return kBlockFileColour[3];
+    if (kind == KIND_COLOUR3) return kBlockFileColour[2];
+    return kBlockFileColour[kind];
+}
+
+CellGrid NearlySolvedGrid() {
+    return MakeGrid(
+        "4111111111 4111111111 1111111111 1222222222 1222222222"
+        "2222222222 2333333333 2333333333 3444444444 3444444444");
+}
+
+CellGrid ScatteredGrid() {
+    CellGrid grid{};
+    // Each colour runs along diagonals, so no two cells of one colour share an edge.
+    for (int32_t r = 0; r < 10; r++)
+        for (int32_t c = 0; c < 10; c++) grid.cell[r * 10 + c] = (r + c) % 4 + 1;
+    return grid;
+}
+
+void BoardTest::SetUp() {
+    g_hooks = HookLog{};
+    liveBefore = MEM_GetLiveCount();
+    CLK_SetTicks(1000);
+
+    std::vector<FdEntry> entries;
+    for (int32_t n = 1; n <= 4; n++)
+        AddSprite(entries, "NormalBlock" + std::to_string(n) + ".spr", 60, 60, kBlockFileColour[n]);
+    AddSprite(entries, "BlockerBlock.spr", 60, 60, kBlockFileColour[KIND_BLOCKER]);
+    AddSprite(entries, "RotorBlock.spr", 60, 60, kBlockFileColour[KIND_ROTOR]);
+    AddSprite(entries, "TinterBlock.spr", 60, 60, kBlockFileColour[KIND_TINTER]);
+    AddSprite(entries, "StoperBlock.spr", 60, 60, kBlockFileColour[KIND_STOPER]);
+    AddSprite(entries, "BoardBackground.spr", 300, 300, kBackgroundColour);
+    AddSprite(entries, "GamePaused.spr", 100, 50, kPausedColour);
+    AddSprite(entries, "GameOver.spr", 100, 50, kGameOverColour);
+    AddSprite(entries, "Widget.spr", 10, 10, 0x101010);
+    for (const char* sound : kSounds)
+        entries.push_back({std::string(".\\Data\\Sounds\\") + sound, WAV_WriteSamples(std::vector<int16_t>(441, 0))});
+    for (const PanelControl& panel : Panels()) AddPanel(entries, panel);
+    std::string error;
+    ASSERT_TRUE(FDP_WriteArchive(dir.file("Mervane.fd"), entries, &error)) << error;
+
+    ASSERT_EQ(FS_Startup(FS_SOURCE_DISK), RESULT_OK);
+    ASSERT_EQ(FD_Startup("Mervane.fd"), RESULT_OK);
+    ASSERT_EQ(GS_Startup("Mervane Demo", nullptr, 800, 600, GS_FORMAT_X8R8G8B8, GS_WINDOWED, nullptr), RESULT_OK);
+    IN_Startup(GS_GetWindow());
+    SS_Startup(GS_GetWindow());
+    UI_Startup();
+    g_panels.clear();
+    for (const PanelControl& panel : Panels()) {
+        ControlHandle handle = nullptr;
+        ASSERT_EQ(UI_Load((panel.name + ".pnl").c_str(), &handle, UI_IgnoreNotice, nullptr), RESULT_OK) << panel.name;
+        g_panels.push_back(handle);
+    }
+    UI_HideControl("LevelStatsPanel");
+    UI_HideControl("StartPanel");
+    UI_HideControl("HighScoreInboxPanel");
+
+    std::vector<uint8_t> table = DifficultyTable();
+    ASSERT_EQ(GM_SetDifficultyTable(table.data(), table.size()), RESULT_OK);
+    GM_Reset();
+    BI_SetHooks(BI_Hooks{RefreshDisplay, RefreshValues, RecordLevel, IsHighScore, LastName});
+    BI_Startup();
+}
+
+void BoardTest::TearDown() {
+    BI_Destroy();
+    BI_Shutdown();
+    BI_SetHooks(BI_Hooks{});
+    GM_StopLevelClock();
+    GM_Reset();
+    UI_Shutdown();
+    IN_Shutdown();
+    SS_Shutdown();
+    GS_Shutdown();
+    FD_Shutdown();
+    FS_Shutdown();
+    EXPECT_EQ(MEM_GetLiveCount(), liveBefore) << "tracked allocations left behind";
+}
+
+void BoardTest::StartGame(const CellGrid& grid, int32_t mode, int32_t level) {
+    GM_StopLevelClock();
+    GM_Reset();
+    GM_SetMode(mode);
+    GM_StartGame();
+    GM_StartLevel(level);
+    GM_SetCells(grid);
+    BI_Destroy();
+    BI_Create();
+    GM_StartLevelClock();
+    BI_EnableInput();
+    BI_SetGameActive();
+    BI_SetAnnounceGameOver();
+}
+
+void BoardTest::CompleteLevelByDrag() {
+    PressAt(30, 330);
+    Move(30, 320);
+    Move(30, 285);
+}
+
+void BoardTest::RunStatistics() {
+    Frame();
+    CLK_AdvanceTicks(3001);
+    Frame();
+}
+
+void BoardTest::Move(int x, int y) { IN_HandleMessage(WM_MOUSEMOVE, 0, PL_MakePointLParam(x, y)); }
+
+namespace {
+uint32_t ButtonMessage(int code, bool down) {
+    if (code == MOUSE_RIGHT) return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+    if (code == MOUSE_MIDDLE) return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+    return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+}
+}  // namespace
+
+void BoardTest::Press(int code) { IN_HandleMessage(ButtonMessage(code, true), 0, 0); }
+void BoardTest::Release(int code) { IN_HandleMessage(ButtonMessage(code, false), 0, 0); }
+
+void BoardTest::DragRow(int x, int y, int d) {
+    PressAt(x, y);
+    Move(x + (d < 0 ? -10 : 10), y);
+    Move(x + (d < 0 ? -10 : 10) + d, y);
+}
+
+void BoardTest::DragColumn(int x, int y, int d) {
+    PressAt(x, y);
+    Move(x, y + (d < 0 ? -10 : 10));
+    Move(x, y + (d < 0 ? -10 : 10) + d);
+}
+
+void BoardTest::Frame() {
+    BI_FrameStep();
+    GS_BeginScene();
+    GS_Clear(0xFF000000u);
+    BI_UpdateBlocks();
+    BI_DrawBoard();
+    GS_EndScene();
+}
+
+uint32_t BoardTest::Pixel(int x, int y) { return GS_ReadPixel(x, y) & 0xFFFFFF; }
+
+uint32_t BoardTest::Rgb(Sprite sprite) {
+    ScreenVertex quad[4];
+    GS_GetSpriteQuad(sprite, quad);
+    return quad[0].colour & 0xFFFFFF;
+}
+
+int BoardTest::Alpha(Sprite sprite) {
+    ScreenVertex quad[4];
+    GS_GetSpriteQuad(sprite, quad);
+    return static_cast<int>(quad[0].colour >> 24);
+}
