@@ -106,3 +106,95 @@ void PL_FreeImage(PL_Image& image) {
     free(image.pixels);
     image = PL_Image{};
 }
+
+namespace {
+
+uint16_t m_plLe16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t m_plLe32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+
+// A device-independent bitmap as icons store it: the colour rows bottom up,
+// then a 1-bit transparency mask; the header's height counts both.
+bool m_plDecodeIconBitmap(const uint8_t* bytes, size_t size, PL_Image& image, const char** reason) {
+    *reason = "damaged bitmap";
+    if (size < 40 || m_plLe32(bytes) < 40 || m_plLe32(bytes) > size) return false;
+    int32_t width = int32_t(m_plLe32(bytes + 4));
+    int32_t height = int32_t(m_plLe32(bytes + 8)) / 2;
+    uint16_t bits = m_plLe16(bytes + 14);
+    uint32_t compression = m_plLe32(bytes + 16);
+    uint32_t usedColours = m_plLe32(bytes + 32);
+    if (width <= 0 || height <= 0 || width > 256 || height > 256 || compression != 0) return false;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return false;
+    size_t paletteCount = bits <= 8 ? (usedColours ? usedColours : (1u << bits)) : 0;
+    if (paletteCount > 256) return false;
+    size_t paletteAt = m_plLe32(bytes);
+    size_t colourAt = paletteAt + paletteCount * 4;
+    size_t colourStride = ((size_t(width) * bits + 31) / 32) * 4;
+    size_t maskAt = colourAt + colourStride * size_t(height);
+    size_t maskStride = ((size_t(width) + 31) / 32) * 4;
+    if (colourAt > size || maskAt > size) return false;
+    bool hasMask = bits != 32 || maskAt + maskStride * size_t(height) <= size;
+    if (bits != 32 && maskAt + maskStride * size_t(height) > size) return false;
+
+    uint8_t* pixels = static_cast<uint8_t*>(malloc(size_t(width) * size_t(height) * 4));
+    if (!pixels) return false;
+    for (int32_t row = 0; row < height; ++row) {
+        const uint8_t* colours = bytes + colourAt + colourStride * size_t(height - 1 - row);
+        const uint8_t* mask = bytes + maskAt + maskStride * size_t(height - 1 - row);
+        for (int32_t x = 0; x < width; ++x) {
+            uint8_t* out = pixels + (size_t(row) * size_t(width) + size_t(x)) * 4;
+            uint8_t b, g, r, a = 255;
+            if (bits >= 24) {
+                const uint8_t* p = colours + size_t(x) * (bits / 8);
+                b = p[0], g = p[1], r = p[2];
+                if (bits == 32) a = p[3];
+            } else {
+                uint32_t bitAt = uint32_t(x) * bits;
+                uint32_t index = (colours[bitAt / 8] >> (8 - bits - bitAt % 8)) & ((1u << bits) - 1);
+                if (index >= paletteCount) index = 0;
+                const uint8_t* p = bytes + paletteAt + index * 4;
+                b = p[0], g = p[1], r = p[2];
+            }
+            if (bits != 32 && hasMask && ((mask[x / 8] >> (7 - x % 8)) & 1)) a = 0;
+            out[0] = r, out[1] = g, out[2] = b, out[3] = a;
+        }
+    }
+    image.width = uint32_t(width);
+    image.height = uint32_t(height);
+    image.pixels = pixels;
+    return true;
+}
+
+}  // namespace
+
+bool PL_DecodeIcon(const uint8_t* bytes, size_t size, PL_Image& image, const char** error) {
+    static thread_local const char* reason;
+    reason = "not an icon file";
+    image = PL_Image{};
+    bool ok = false;
+    if (bytes && size >= 6 && m_plLe16(bytes) == 0 && m_plLe16(bytes + 2) == 1) {
+        uint32_t count = m_plLe16(bytes + 4);
+        const uint8_t* best = nullptr;
+        uint32_t bestArea = 0;
+        for (uint32_t i = 0; i < count && 6 + 16 * (i + 1) <= size; ++i) {
+            const uint8_t* entry = bytes + 6 + 16 * i;
+            uint32_t w = entry[0] ? entry[0] : 256, h = entry[1] ? entry[1] : 256;
+            uint32_t length = m_plLe32(entry + 8), offset = m_plLe32(entry + 12);
+            if (offset > size || length > size - offset || length < 8) continue;
+            if (w * h > bestArea) {
+                best = entry;
+                bestArea = w * h;
+            }
+        }
+        reason = "icon file holds no usable picture";
+        if (best) {
+            const uint8_t* picture = bytes + m_plLe32(best + 12);
+            size_t length = m_plLe32(best + 8);
+            if (png_sig_cmp(picture, 0, 8) == 0)
+                ok = PL_DecodePng(picture, length, image, &reason);
+            else
+                ok = m_plDecodeIconBitmap(picture, length, image, &reason);
+        }
+    }
+    if (error) *error = ok ? "" : reason;
+    return ok;
+}

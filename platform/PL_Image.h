@@ -18,3 +18,6 @@ struct PL_Image {
 // On failure image stays empty and error (if given) holds a short reason.
 bool PL_DecodePng(const uint8_t* bytes, size_t size, PL_Image& image, const char** error = nullptr);
 void PL_FreeImage(PL_Image& image);
+
+// The largest picture of an icon file (".ico" holding PNG or BMP pictures).
+bool PL_DecodeIcon(const uint8_t* bytes, size_t size, PL_Image& image, const char** error = nullptr);
