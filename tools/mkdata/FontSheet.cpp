@@ -43,7 +43,9 @@ bool FNT_Render(Face face, double pixelSize, FontSheet& out, std::string& error)
     std::string text = m_utf8(code);
     cairo_text_extents_t e;
     cairo_text_extents(cr, text.c_str(), &e);
-    int width = int(std::lround(e.x_advance + 2 * kRim));
+    // the advance already holds the side bearings; one pixel more keeps the
+    // dark rims of neighbours from running together
+    int width = int(std::lround(e.x_advance)) + 1;
     if (width > kCell) {
       error = "glyph " + std::to_string(code) + " is " + std::to_string(width) + " pixels wide";
       return false;
@@ -52,7 +54,7 @@ bool FNT_Render(Face face, double pixelSize, FontSheet& out, std::string& error)
     if (code == ' ') continue;
     // the game places the glyph box at trunc((32 - width) / 2) in its cell
     double boxLeft = (kCell - width) / 2;
-    double x = (code % 16) * kCell + boxLeft + kRim;
+    double x = (code % 16) * kCell + boxLeft + 0.5;
     double y = (code / 16) * kCell + baseline;
     cairo_save(cr);
     cairo_rectangle(cr, (code % 16) * kCell, (code / 16) * kCell, kCell, kCell);
