@@ -80,7 +80,7 @@ int32_t DiskFile::Seek(int32_t distance, uint32_t origin) {
 
 uint32_t DiskFile::Tell() {
     uint32_t position = 0xFFFFFFFFu;
-    PL_SeekFile(m_file, 0, FS_SEEK_CURRENT, &position);
+    PL_SeekFile(m_file, 0, PL_SEEK_CURRENT, &position);
     return position;
 }
 

@@ -12,6 +12,7 @@
 #include "core/Result.h"
 #include "files/FS_DataFile.h"
 #include "files/FS_Main.h"
+#include "tools/lib/FdPack.h"
 
 namespace {
 std::string ArchivePath() {
@@ -31,8 +32,7 @@ int32_t ReadInt32(const uint8_t* at) {
 // Mutations almost never keep the checksum right, so a set low bit in the
 // reserved bytes (never read) asks for it to be fixed up: the directory checks get fuzzed too.
 void FixChecksum(uint8_t* archive, size_t size) {
-    uint32_t sum = 0;
-    for (size_t i = 66; i < size; ++i) sum += static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(archive[i])));
+    uint32_t sum = static_cast<uint32_t>(FDP_Checksum(archive + 66, size - 66));
     for (int i = 0; i < 4; ++i) archive[7 + i] = static_cast<uint8_t>(sum >> (8 * i));
 }
 }  // namespace
