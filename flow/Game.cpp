@@ -17,10 +17,12 @@
 #include "platform/PL_Cursor.h"
 #include "platform/PL_System.h"
 #include "sound/Sound.h"
+#include "ui/UI_Control.h"
 #include "ui/UI_Main.h"
 
 namespace {
-enum { PANEL_COUNT = 11, WELCOME_PANEL = 0, START_PANEL = 2 };
+enum { PANEL_COUNT = 11, WELCOME_PANEL = 0, START_PANEL = 2, TABLE_PANEL = 6 };
+const char* const CANCEL_BUTTON = "MainPanel->CancelMoveButton";
 const char* const PANEL_FILES[PANEL_COUNT] = {
     "WelcomePanel.pnl",        "MainPanel.pnl",    "StartPanel.pnl",   "ExitPanel.pnl",
     "OptionsPanel.pnl",        "HighScoreInboxPanel.pnl", "HighScoreTablePanel.pnl", "LogoPanel.pnl",
@@ -32,7 +34,6 @@ ControlHandle m_panels[PANEL_COUNT];
 DataFileHandle m_diffTable = nullptr;
 int32_t m_receiverIds[4];
 bool m_started = false;
-bool m_cancelActive = false;
 void (*m_quit)() = nullptr;
 
 bool m_gameFullScreenKey(const InputEvent* event) {
@@ -73,19 +74,17 @@ void m_gameReleaseSounds() {
 
 // The cancel-move button is pressable in a Strategy game whenever a move of the
 // level can be undone and the board takes input; otherwise it shows inactive.
+// Read from the control itself, since showing its panel makes it active again.
 void m_gameUpdateCancelButton() {
-    bool visible = UI_IsControlVisible("MainPanel->CancelMoveButton");
+    Control* button = UI_ControlOf(UI_FindControl(CANCEL_BUTTON));
+    if (!button || !(button->flags & CF_VISIBLE)) return;
     int32_t made = GM_GetMovesAllowed() - GM_GetMovesLeft();
-    bool cancellable = visible && GM_GetMode() == MODE_STRATEGY && GM_IsClockRunning() && !GM_IsPaused() &&
+    bool cancellable = GM_GetMode() == MODE_STRATEGY && GM_IsClockRunning() && !GM_IsPaused() &&
                        (BI_GetBoardFlags() & BOARD_INPUT) && made >= 1 && made <= GM_HISTORY_SIZE;
-    if (!visible) {
-        m_cancelActive = false;
-        return;
-    }
-    if (cancellable == m_cancelActive) return;
-    m_cancelActive = cancellable;
-    if (cancellable) UI_ShowControl("MainPanel->CancelMoveButton");
-    else UI_ShowControlInactive("MainPanel->CancelMoveButton");
+    bool active = button->flags & CF_ACTIVE;
+    if (cancellable && !active) UI_ShowControl(CANCEL_BUTTON);
+    // Showing it inactive keeps the active bit; only Deactivate takes it away.
+    else if (!cancellable && active) button->Deactivate();
 }
 }  // namespace
 
@@ -93,10 +92,11 @@ FlowState& m_gameState() { return m_flow; }
 
 void GAME_SetQuitAction(void (*quit)()) { m_quit = quit; }
 
-bool GAME_IsStartPanelVisible() { return m_panels[START_PANEL] && UI_IsPanelVisible(m_panels[START_PANEL]); }
+bool GAME_IsStartPanelVisible() { return UI_IsPanelVisible(m_panels[START_PANEL]); }
 
 int32_t GAME_Startup() {
     if (m_started) return RESULT_OK;
+    m_flow = FlowState{};
     if (FD_OpenFile("Data\\Diff.dat", &m_diffTable) != RESULT_OK) {
         LOG_Write(LOG_ERROR | LOG_FILE, "opening diff file failed\n");
         return RESULT_FAILED;
@@ -150,6 +150,7 @@ int32_t GAME_Startup() {
 }
 
 int32_t GAME_LoadPanels() {
+    for (ControlHandle& panel : m_panels) panel = nullptr;
     for (int32_t i = 0; i < PANEL_COUNT; ++i) {
         if (i == WELCOME_PANEL && !PLR_IsFirstRun()) continue;
         if (UI_Load(PANEL_FILES[i], &m_panels[i], UI_IgnoreNotice, nullptr) != RESULT_OK) return RESULT_FAILED;
@@ -186,7 +187,7 @@ void GAME_RefreshDisplay() {
     }
     if (complete) v.movesLeft = GM_GetMovesLeft();
     m_gameUpdateCancelButton();
-    if (m_panels[6] && UI_IsPanelVisible(m_panels[6])) HS_DrawTable();
+    if (UI_IsPanelVisible(m_panels[TABLE_PANEL])) HS_DrawTable();
 }
 
 void GAME_RefreshValues() {

@@ -16,5 +16,5 @@ void GAME_SaveSettings();
 
 // The main loop's stop request, handed over by the application.
 void GAME_SetQuitAction(void (*quit)());
-// The start panel's handle (the version text shows with it); null before the panels load.
+// The version text shows with the start panel; false before the panels load.
 bool GAME_IsStartPanelVisible();

@@ -44,6 +44,9 @@ void m_gameShowTableHeader(int32_t mode) {
     }
 }
 
+// The welcome screen stands in for the start screen on the first run; no game runs under it.
+bool m_gameWelcomeShows() { return PLR_IsFirstRun() && UI_IsControlVisible("WelcomePanel"); }
+
 void m_gamePauseBoxClicksForMode() {
     if (GM_GetMode() == MODE_TIMETRIAL) UI_AllowClicks(PAUSE_BOX);
     else UI_BlockClicks(PAUSE_BOX);
@@ -97,6 +100,8 @@ bool m_gameOptionsButton(ControlNotice* n) {
 bool m_gameHelpButton(ControlNotice* n) {
     if (n->code != NOTICE_CLICKED) return false;
     if (UI_IsControlVisible("StartPanel")) m_gameSetStartButtonSound(false);
+    // Closing help with no level running leads to the start screen, not back here.
+    if (m_gameWelcomeShows()) UI_HideControl("WelcomePanel");
     UI_ShowControl("HelpPanel");
     UI_BlockClicks("MainPanel");
     UI_BlockClicks("LogoPanel");
@@ -111,7 +116,7 @@ bool m_gameHelpButton(ControlNotice* n) {
 bool m_gameMainExitButton(ControlNotice* n) {
     if (n->code != NOTICE_CLICKED) return false;
     if (UI_IsControlVisible("ExitPanel")) return false;
-    if (UI_IsControlVisible("StartPanel")) {
+    if (UI_IsControlVisible("StartPanel") || m_gameWelcomeShows()) {
         GAME_Quit();
         return false;
     }

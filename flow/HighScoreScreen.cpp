@@ -25,6 +25,8 @@ GS_Rect m_nameCells[PLR_TABLE_ROWS];
 GS_Rect m_scoreCells[PLR_TABLE_ROWS];
 bool m_emptyPlayed = false;
 bool m_fullPlayed = false;
+int32_t m_typingRequests = 0;
+int32_t m_confirmRequests = 0;
 
 bool m_hsChangesName(int32_t code) {
     return code == BACKSPACE || (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z');
@@ -42,11 +44,13 @@ void m_hsTypingClick(size_t length) {
     } else {
         m_emptyPlayed = m_fullPlayed = false;
     }
+    m_typingRequests++;
     SS_PlaySound(s.typingSound);
 }
 
 void m_hsConfirm(const char* text) {
     FlowState& s = m_gameState();
+    m_confirmRequests++;
     SS_PlaySound(s.confirmSound);
     int32_t mode = BI_GetFinalMode();
     if (text[0]) {
@@ -72,7 +76,9 @@ bool HS_NameEntryReceiver(const InputEvent* event) {
     if (event->kind != INPUT_PRESS || !UI_IsControlVisible("HighScoreInboxPanel")) return false;
     const char* text = UI_GetText(NAME_BOX);
     if (!text) return false;
-    if (event->device == DEVICE_KEYBOARD && m_hsChangesName(event->code)) m_hsTypingClick(std::strlen(text));
+    // Mouse buttons have codes of their own, but only keys name the text.
+    if (event->device != DEVICE_KEYBOARD) return false;
+    if (m_hsChangesName(event->code)) m_hsTypingClick(std::strlen(text));
     else if (event->code == SPACE) m_hsConfirm(text);
     return false;
 }
@@ -114,4 +120,6 @@ void HS_ReleaseTableFont() {
 }
 
 int32_t HS_GetDisplayedTable() { return m_displayedTable; }
+int32_t HS_GetTypingRequests() { return m_typingRequests; }
+int32_t HS_GetConfirmRequests() { return m_confirmRequests; }
 void HS_SetDisplayedTable(int32_t mode) { m_displayedTable = mode; }

@@ -37,6 +37,7 @@ void CFG_Load() {
 }
 
 void CFG_LoadFiles() {
+    PLR_ClearFirstRun();
     CFG_Load();
     PLR_Load();
     m_loaded = true;

@@ -25,7 +25,7 @@ uint8_t* m_hsRank(uint8_t* record, int32_t mode) {
 // Copies at most 16 characters and always ends the field's text.
 void m_hsPutName(uint8_t* field, const char* name) {
     size_t length = name ? strnlen(name, PLR_NAME_SIZE - 1) : 0;
-    std::memcpy(field, name, length);
+    if (length) std::memcpy(field, name, length);
     field[length] = 0;
 }
 
@@ -83,6 +83,8 @@ void HS_FillDefaults(uint8_t* record) {
 
 void HS_Sanitize(uint8_t* record) {
     record[LAST_NAME_AT + PLR_NAME_SIZE - 1] = 0;
+    int32_t shown = REC_ReadInt(record + SHOWN_TABLE_AT);
+    if (shown != 1 && shown != 2) REC_WriteInt(record + SHOWN_TABLE_AT, 1);
     for (int32_t mode = 1; mode <= 2; ++mode) {
         for (int32_t row = 0; row < PLR_TABLE_ROWS; ++row) m_hsRow(record, mode, row)[PLR_NAME_SIZE - 1] = 0;
         int32_t rank = REC_ReadInt(m_hsRank(record, mode));

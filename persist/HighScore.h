@@ -22,6 +22,6 @@ const char* HS_GetLastName();
 void HS_SetLastName(const char* name);
 
 // Used by the player file: the default tables of a new record, and the repair of
-// a damaged one (unterminated names, impossible ranks).
+// a damaged one (unterminated names, impossible ranks or shown table).
 void HS_FillDefaults(uint8_t* record);
 void HS_Sanitize(uint8_t* record);

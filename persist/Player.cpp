@@ -43,6 +43,7 @@ void PLR_RecordLevel(int32_t mode, int32_t level) {
 }
 
 bool PLR_IsFirstRun() { return m_firstRun; }
+void PLR_ClearFirstRun() { m_firstRun = false; }
 
 int32_t PLR_GetHighestLevel(int32_t mode) {
     return REC_ReadInt(m_record + (mode == 2 ? STRATEGY_LEVEL_AT : TIMETRIAL_LEVEL_AT));

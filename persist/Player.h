@@ -11,7 +11,10 @@ const int32_t PLR_TABLE_ROWS = 10;
 void PLR_Load();
 void PLR_Save();
 void PLR_RecordLevel(int32_t mode, int32_t level);
+// True once a load found no player file; stays true for the rest of the run.
 bool PLR_IsFirstRun();
+// A new run starts: the next load decides the first run again.
+void PLR_ClearFirstRun();
 int32_t PLR_GetHighestLevel(int32_t mode);
 
 // The raw record, for the high-score rules that keep their fields in it.
