@@ -7,16 +7,21 @@ typedef uintptr_t PL_WParam;
 typedef intptr_t PL_LParam;
 typedef intptr_t PL_Result;
 
+struct PL_Window;
+
 struct PL_Message {
     uint32_t id;
     PL_WParam wParam;
     PL_LParam lParam;
+    PL_Window* window;  // the window whose procedure receives it
 };
 
 typedef PL_Result (*PL_WindowProc)(uint32_t id, PL_WParam wParam, PL_LParam lParam);
 
 enum : uint32_t {
     WM_MOVE = 0x0003,
+    WM_SIZE = 0x0005,      // wParam SIZE_RESTORED or SIZE_MINIMIZED
+    WM_ACTIVATE = 0x0006,  // wParam WA_ACTIVE or WA_INACTIVE: the window gained or lost the foreground
     WM_PAINT = 0x000F,
     WM_CLOSE = 0x0010,
     WM_KEYDOWN = 0x0100,
@@ -35,6 +40,12 @@ enum : uint32_t {
     WM_MOUSEWHEEL = 0x020A,
     WM_MOUSELEAVE = 0x02A3,
 };
+
+enum : uint32_t { SIZE_RESTORED = 0, SIZE_MINIMIZED = 1 };
+enum : uint32_t { WA_INACTIVE = 0, WA_ACTIVE = 1 };
+
+// Buttons and modifier keys held during a mouse message (wParam).
+enum : uint32_t { MK_LBUTTON = 0x01, MK_RBUTTON = 0x02, MK_SHIFT = 0x04, MK_CONTROL = 0x08, MK_MBUTTON = 0x10 };
 
 // Windows virtual-key numbers.
 enum : uint32_t {
@@ -67,6 +78,7 @@ enum : uint32_t {
     VK_DIVIDE = 0x6F,
     VK_F1 = 0x70,
     VK_F10 = 0x79,
+    VK_F11 = 0x7A,
     VK_F12 = 0x7B,
     VK_OEM_1 = 0xBA,
     VK_OEM_PLUS = 0xBB,

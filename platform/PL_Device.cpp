@@ -1,0 +1,218 @@
+#include "platform/PL_Device.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/PL_DeviceAccess.h"
+#include "platform/PL_System.h"
+#include "platform/PL_Window.h"
+#include "platform/PL_WindowAccess.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+// Presents this much faster than the refresh, this many times in a row, mean the swap does not wait.
+const int kFastPresentsBeforePacing = 8;
+
+struct Device {
+    PL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    GLuint framebuffer = 0;
+    GLuint colour = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    uint32_t refreshRate = 60;
+    Clock::duration period{};
+    bool pacing = false;
+    int fastPresents = 0;
+    Clock::time_point lastPresent{};
+    Clock::time_point deadline{};
+    uint32_t presents = 0;
+};
+
+Device m_dev;
+
+struct Rect {
+    int x, y, width, height;
+};
+
+// Where the back buffer lies inside an area of the given size: as large as fits, aspect kept, centred.
+Rect m_plFitRect(int areaWidth, int areaHeight) {
+    Rect r{0, 0, areaWidth, areaHeight};
+    if (m_dev.width <= 0 || m_dev.height <= 0 || areaWidth <= 0 || areaHeight <= 0) return r;
+    if (int64_t(areaWidth) * m_dev.height <= int64_t(areaHeight) * m_dev.width) {
+        r.height = static_cast<int>(int64_t(areaWidth) * m_dev.height / m_dev.width);
+    } else {
+        r.width = static_cast<int>(int64_t(areaHeight) * m_dev.width / m_dev.height);
+    }
+    r.x = (areaWidth - r.width) / 2;
+    r.y = (areaHeight - r.height) / 2;
+    return r;
+}
+
+void m_plReport(const char* what) {
+    char text[256];
+    SDL_snprintf(text, sizeof text, "%s: %s\n", what, SDL_GetError());
+    PL_DebugOutput(text);
+}
+
+SDL_GLContext m_plCreateContext(SDL_Window* window) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (context) return context;
+    // Older drivers: whatever context they offer, as long as it can blit framebuffers.
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    return SDL_GL_CreateContext(window);
+}
+
+bool m_plCreateBackBuffer() {
+    glGenTextures(1, &m_dev.colour);
+    glBindTexture(GL_TEXTURE_2D, m_dev.colour);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_dev.width, m_dev.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &m_dev.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_dev.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_dev.colour, 0);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+void m_plPace() {
+    Clock::time_point now = Clock::now();
+    if (!m_dev.pacing) {
+        bool fast = m_dev.presents > 0 && now - m_dev.lastPresent < m_dev.period / 2;
+        m_dev.fastPresents = fast ? m_dev.fastPresents + 1 : 0;
+        if (m_dev.fastPresents >= kFastPresentsBeforePacing) {
+            m_dev.pacing = true;
+            m_dev.deadline = now;
+        }
+    }
+    if (m_dev.pacing) {
+        m_dev.deadline += m_dev.period;
+        // After a long frame start a fresh rhythm instead of racing to catch up.
+        if (m_dev.deadline + m_dev.period < now) m_dev.deadline = now;
+        if (m_dev.deadline > now) std::this_thread::sleep_until(m_dev.deadline);
+    }
+    m_dev.lastPresent = Clock::now();
+}
+}  // namespace
+
+bool PL_CreateDevice(PL_Window* window, int32_t width, int32_t height, bool windowed) {
+    SDL_Window* sdl = PL_GetSdlWindow(window);
+    if (m_dev.context || !sdl || width <= 0 || height <= 0) return false;
+    SDL_GLContext context = m_plCreateContext(sdl);
+    if (!context) {
+        m_plReport("creating the OpenGL context failed");
+        return false;
+    }
+    SDL_GL_MakeCurrent(sdl, context);
+    if (epoxy_gl_version() < 30 && !epoxy_has_gl_extension("GL_ARB_framebuffer_object")) {
+        PL_DebugOutput("the OpenGL driver has no framebuffer objects\n");
+        SDL_GL_DeleteContext(context);
+        return false;
+    }
+    m_dev = Device{};
+    m_dev.window = window;
+    m_dev.context = context;
+    m_dev.width = width;
+    m_dev.height = height;
+    if (!m_plCreateBackBuffer()) {
+        PL_DebugOutput("creating the back buffer failed\n");
+        PL_DestroyDevice();
+        return false;
+    }
+    PL_DisplayMode desktop;
+    m_dev.refreshRate = PL_GetDesktopMode(desktop) ? desktop.refreshRate : 60;
+    m_dev.period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / m_dev.refreshRate));
+    m_dev.pacing = SDL_GL_SetSwapInterval(1) != 0;
+    m_dev.deadline = Clock::now();
+    if (!windowed) SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    glViewport(0, 0, width, height);
+    return true;
+}
+
+void PL_DestroyDevice() {
+    if (!m_dev.context) return;
+    SDL_GL_MakeCurrent(PL_GetSdlWindow(m_dev.window), m_dev.context);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (m_dev.framebuffer) glDeleteFramebuffers(1, &m_dev.framebuffer);
+    if (m_dev.colour) glDeleteTextures(1, &m_dev.colour);
+    SDL_GL_MakeCurrent(nullptr, nullptr);
+    SDL_GL_DeleteContext(m_dev.context);
+    m_dev = Device{};
+}
+
+bool PL_HasDevice() { return m_dev.context != nullptr; }
+
+bool PL_BeginScene() {
+    if (!m_dev.context) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, m_dev.framebuffer);
+    glViewport(0, 0, m_dev.width, m_dev.height);
+    return true;
+}
+
+bool PL_EndScene() { return m_dev.context != nullptr; }
+
+void PL_Clear(uint32_t colour) {
+    if (!m_dev.context) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, m_dev.framebuffer);
+    glClearColor(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+bool PL_Present() {
+    if (!m_dev.context) return false;
+    SDL_Window* sdl = PL_GetSdlWindow(m_dev.window);
+    int drawableWidth = 0, drawableHeight = 0;
+    SDL_GL_GetDrawableSize(sdl, &drawableWidth, &drawableHeight);
+    Rect r = m_plFitRect(drawableWidth, drawableHeight);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glViewport(0, 0, drawableWidth, drawableHeight);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_dev.framebuffer);
+    bool same = r.width == m_dev.width && r.height == m_dev.height;
+    glBlitFramebuffer(0, 0, m_dev.width, m_dev.height, r.x, r.y, r.x + r.width, r.y + r.height, GL_COLOR_BUFFER_BIT,
+                      same ? GL_NEAREST : GL_LINEAR);
+    SDL_GL_SwapWindow(sdl);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_dev.framebuffer);
+    glViewport(0, 0, m_dev.width, m_dev.height);
+    m_plPace();
+    ++m_dev.presents;
+    return true;
+}
+
+uint32_t PL_GetPresentCount() { return m_dev.presents; }
+uint32_t PL_GetDeviceRefreshRate() { return m_dev.refreshRate; }
+bool PL_IsPacing() { return m_dev.pacing; }
+
+uint32_t PL_GetBackBufferFramebuffer() { return m_dev.framebuffer; }
+PL_Window* PL_GetDeviceWindow() { return m_dev.window; }
+int32_t PL_GetBackBufferWidth() { return m_dev.width; }
+int32_t PL_GetBackBufferHeight() { return m_dev.height; }
+
+void PL_ReleaseDeviceOf(PL_Window* window) {
+    if (m_dev.context && m_dev.window == window) PL_DestroyDevice();
+}
+
+void PL_MapWindowToBackBuffer(PL_Window* window, int32_t& x, int32_t& y) {
+    if (!m_dev.context || m_dev.window != window) return;
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GetWindowSize(PL_GetSdlWindow(window), &windowWidth, &windowHeight);
+    Rect r = m_plFitRect(windowWidth, windowHeight);
+    if (r.width <= 0 || r.height <= 0) return;
+    int64_t bx = (int64_t(x) - r.x) * m_dev.width / r.width;
+    int64_t by = (int64_t(y) - r.y) * m_dev.height / r.height;
+    x = static_cast<int32_t>(std::clamp<int64_t>(bx, 0, m_dev.width - 1));
+    y = static_cast<int32_t>(std::clamp<int64_t>(by, 0, m_dev.height - 1));
+}

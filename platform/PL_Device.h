@@ -1,0 +1,37 @@
+#pragma once
+// The render device: an offscreen back buffer that the game draws into and that
+// presenting scales into the window (aspect kept, black bars) before the swap.
+//
+// One device at a time, created for one window. Its OpenGL context is made current
+// on the main thread at creation and stays current there until PL_DestroyDevice:
+// every other platform file that draws (textures, quads) may issue GL calls on the
+// main thread between PL_CreateDevice and PL_DestroyDevice without switching context.
+// Between PL_BeginScene and PL_Present the back buffer's framebuffer is bound
+// (platform/PL_DeviceAccess.h gives its id and the window, for the platform only).
+//
+// Presents are paced: swap interval 1 where the driver grants it, and where it
+// refuses or does not honour it, the device waits itself so presents come no
+// faster than the desktop's refresh rate.
+#include <cstdint>
+
+struct PL_Window;
+
+// False (reason on the debugger output) when no context or back buffer can be made.
+// windowed false puts the window into full screen.
+bool PL_CreateDevice(PL_Window* window, int32_t width, int32_t height, bool windowed);
+void PL_DestroyDevice();
+bool PL_HasDevice();
+
+// Binds the back buffer and its viewport for drawing.
+bool PL_BeginScene();
+bool PL_EndScene();
+// Fills the whole back buffer with the colour's red, green and blue (0xAARRGGBB); the result is opaque.
+void PL_Clear(uint32_t colour);
+// Shows the back buffer in the window and swaps, paced. False when there is no device.
+bool PL_Present();
+
+// Presents since the device was created, and the rate the pacer keeps to.
+uint32_t PL_GetPresentCount();
+uint32_t PL_GetDeviceRefreshRate();
+// True once the device found that the swap does not wait for the refresh and paces itself.
+bool PL_IsPacing();

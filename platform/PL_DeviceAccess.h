@@ -1,0 +1,16 @@
+#pragma once
+// Inside the platform layer only: what the drawing files need from the device.
+#include <cstdint>
+
+struct PL_Window;
+
+// The framebuffer object of the back buffer (0 when there is no device).
+uint32_t PL_GetBackBufferFramebuffer();
+PL_Window* PL_GetDeviceWindow();
+int32_t PL_GetBackBufferWidth();
+int32_t PL_GetBackBufferHeight();
+// Frees the device if it was made for this window (the window is going away).
+void PL_ReleaseDeviceOf(PL_Window* window);
+// A point in window coordinates becomes a back-buffer pixel through the presentation
+// scale, kept inside the back buffer. Unchanged when the window has no device.
+void PL_MapWindowToBackBuffer(PL_Window* window, int32_t& x, int32_t& y);

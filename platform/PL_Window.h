@@ -1,0 +1,42 @@
+#pragma once
+// The game window: one SDL window with an OpenGL surface, its window procedure,
+// placement, full-screen state and the foreground / minimised queries.
+#include <cstdint>
+
+#include "platform/PL_Messages.h"
+
+struct PL_Window;
+
+enum : uint32_t {
+    PL_WINDOW_FULLSCREEN = 0x1,  // a desktop-sized borderless window instead of a captioned one
+    PL_WINDOW_CENTRED = 0x2,     // centre the client area on the desktop; x and y are ignored
+};
+
+struct PL_DisplayMode {
+    uint32_t width;
+    uint32_t height;
+    uint32_t refreshRate;  // Hz; 60 where the system reports 0 or an implausible value
+};
+
+// Starts the video system. False without a display; the reason goes to the debugger output.
+bool PL_OpenDisplay();
+// Stops the video system once no window is left.
+void PL_CloseDisplay();
+bool PL_GetDesktopMode(PL_DisplayMode& mode);
+
+// The client area is width x height pixels at x, y. The procedure receives every
+// message PL_DispatchMessage hands to this window. Null when refused (logged to the debugger).
+PL_Window* PL_CreateWindow(const char* title, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags,
+                           PL_WindowProc proc);
+// Also frees the render device if it still belongs to this window. Null does nothing.
+void PL_DestroyWindow(PL_Window* window);
+// True once default processing of WM_CLOSE took the window off the screen.
+bool PL_IsWindowClosed(const PL_Window* window);
+// Moves the client area to x, y and gives it width x height pixels, shown.
+void PL_PlaceWindow(PL_Window* window, int32_t x, int32_t y, int32_t width, int32_t height);
+bool PL_IsFullScreen(const PL_Window* window);
+
+// Foreground means the window has the keyboard focus.
+bool PL_IsForeground(const PL_Window* window);
+bool PL_IsMinimised(const PL_Window* window);
+void PL_SetForeground(PL_Window* window);
