@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "core/Mem.h"
 #include "core/Result.h"
+#include "platform/PL_Events.h"
 
 namespace {
 struct ReceiverNode {
@@ -55,8 +56,7 @@ void m_inFillKeyCodes() {
 }
 
 void m_inRequestLeave() {
-    if (m_leaveWindow) {
-    }
+    if (m_leaveWindow) PL_RequestMouseLeave(m_leaveWindow);
 }
 
 void m_inFreeRemoved() {

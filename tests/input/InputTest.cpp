@@ -7,6 +7,8 @@
 #include "core/Mem.h"
 #include "core/Result.h"
 #include "input/Input.h"
+#include "platform/PL_Events.h"
+#include "platform/PL_Window.h"
 
 namespace {
 struct Seen {
@@ -238,5 +240,41 @@ TEST_F(InputTest, ShutdownEmptiesTheRingAndLaterMessagesReachNobody) {
     EXPECT_EQ(IN_AddReceiver(ReceiverA, true), 1);
     Mouse(WM_MOUSEMOVE, 3, 4);
     EXPECT_EQ(Order(), "a");
+}
+}  // namespace
+
+// The GL driver behind an SDL window keeps allocations of its own; the slow
+// unwinder finds SDL in their stacks, so they can be told apart from the game's.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2\n"; }
+
+namespace {
+int PendingLeaves() {
+    int leaves = 0;
+    PL_Message message;
+    while (PL_PeekMessage(message))
+        if (message.id == WM_MOUSELEAVE) ++leaves;
+    return leaves;
+}
+
+// With no pointer over the window, each request is answered at once, so the
+// queue shows which messages asked for a leave notice.
+TEST(InputWindowTest, StartupAndPointerMessagesAskForTheLeaveNotice) {
+    ASSERT_TRUE(PL_OpenDisplay());
+    PL_Window* window = PL_CreateWindow("input", 0, 0, 80, 60, PL_WINDOW_CENTRED, PL_DefWindowProc);
+    ASSERT_NE(window, nullptr);
+    PendingLeaves();
+    ASSERT_EQ(IN_Startup(window), RESULT_OK);
+    EXPECT_EQ(PendingLeaves(), 1);
+    IN_HandleMessage(WM_MOUSEMOVE, 0, PL_MakePointLParam(5, 5));
+    IN_HandleMessage(WM_LBUTTONDOWN, 0, 0);
+    EXPECT_EQ(PendingLeaves(), 2);  // every pointer message asks again
+    IN_HandleMessage(WM_KEYDOWN, 'A', 0);
+    IN_HandleMessage(WM_KEYUP, 'A', 0);
+    IN_HandleMessage(WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(PendingLeaves(), 0);
+    IN_Shutdown();
+    PL_DestroyWindow(window);
+    PL_CloseDisplay();
 }
 }  // namespace
