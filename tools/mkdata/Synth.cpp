@@ -70,8 +70,9 @@ void m_render(const Part& part, std::vector<double>& mix, unsigned& seed) {
     double ms = t * 1000;
     double env = part.attack > 0 && ms < part.attack ? ms / part.attack : 1.0;
     if (part.decay > 0) env *= std::exp(-std::max(0.0, ms - part.attack) / part.decay);
-    double tail = part.dur - ms;  // every part ends in a short fade: no clicks
-    if (tail < 4) env *= std::max(0.0, tail / 4);
+    // every part ends in a short fade down to exactly zero: no clicks
+    double tail = double(len - 1 - i) * 1000 / SYN_RATE;
+    if (tail < 4) env *= tail / 4;
     mix[start + i] += v * env * part.vol;
   }
 }
