@@ -9,6 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   libfreetype-dev fonts-dejavu-core libcairo2-dev
   xvfb xdotool x11-utils
+  libx11-dev desktop-file-utils valgrind
 )
 
 missing=()
