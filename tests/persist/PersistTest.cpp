@@ -64,6 +64,7 @@ TEST_F(Persist, SavedSettingsComeBackOnTheNextRunAndSizesStay) {
     PLR_RecordLevel(2, 14);
     CFG_SaveFiles();
     CFG_LoadFiles();
+    EXPECT_FALSE(PLR_IsFirstRun());
     EXPECT_EQ(CFG_GetMode(), 2);
     EXPECT_EQ(CFG_GetDifficulty(), 55);
     EXPECT_EQ(CFG_GetWindowed(), 1);
@@ -91,6 +92,7 @@ TEST_F(Persist, DamagedFilesNeverReachTheGame) {
     ASSERT_TRUE(HS_GetEntry(1, 0, &e));
     EXPECT_EQ(std::strlen(e.name), 16u);
     EXPECT_EQ(HS_GetLastRank(1), 0);
+    EXPECT_EQ(HS_GetShownTable(), 1);
     CFG_SaveFiles();
     EXPECT_EQ(dir.read("Mervane.cfg"), Ints({1, 10, 0, 60, 60}));
     EXPECT_EQ(dir.read("Player.dat").size(), 457u);
