@@ -4,11 +4,14 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <thread>
 
 #include "platform/PL_DeviceAccess.h"
+#include "platform/PL_Draw.h"
 #include "platform/PL_System.h"
+#include "platform/PL_Texture.h"
 #include "platform/PL_Window.h"
 #include "platform/PL_WindowAccess.h"
 
@@ -32,9 +35,11 @@ struct Device {
     Clock::time_point lastPresent{};
     Clock::time_point deadline{};
     uint32_t presents = 0;
+    bool lost = false;  // from the loss until a successful reset
 };
 
 Device m_dev;
+bool m_testLost = false;
 
 struct Rect {
     int x, y, width, height;
@@ -85,6 +90,17 @@ bool m_plCreateBackBuffer() {
     glBindFramebuffer(GL_FRAMEBUFFER, m_dev.framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_dev.colour, 0);
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+// What keeps the device lost right now.
+bool m_plLossHolds() {
+    if (m_testLost) return true;
+    if (PL_IsFullScreen(m_dev.window) && PL_IsMinimised(m_dev.window)) return true;
+    // Only robust contexts report resets; others answer "no reset" here.
+    if ((epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_KHR_robustness")) &&
+        glGetGraphicsResetStatus() != GL_NO_ERROR)
+        return true;
+    return false;
 }
 
 void m_plPace() {
@@ -144,6 +160,7 @@ bool PL_CreateDevice(PL_Window* window, int32_t width, int32_t height, bool wind
 void PL_DestroyDevice() {
     if (!m_dev.context) return;
     SDL_GL_MakeCurrent(PL_GetSdlWindow(m_dev.window), m_dev.context);
+    PL_ReleaseDrawObjects();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (m_dev.framebuffer) glDeleteFramebuffers(1, &m_dev.framebuffer);
     if (m_dev.colour) glDeleteTextures(1, &m_dev.colour);
@@ -161,10 +178,14 @@ bool PL_BeginScene() {
     return true;
 }
 
-bool PL_EndScene() { return m_dev.context != nullptr; }
+bool PL_EndScene() {
+    PL_FlushDraws();
+    return m_dev.context != nullptr;
+}
 
 void PL_Clear(uint32_t colour) {
     if (!m_dev.context) return;
+    PL_FlushDraws();
     glBindFramebuffer(GL_FRAMEBUFFER, m_dev.framebuffer);
     glClearColor(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -172,6 +193,11 @@ void PL_Clear(uint32_t colour) {
 
 bool PL_Present() {
     if (!m_dev.context) return false;
+    PL_FlushDraws();
+    if (m_dev.lost || m_plLossHolds()) {
+        m_dev.lost = true;
+        return false;
+    }
     SDL_Window* sdl = PL_GetSdlWindow(m_dev.window);
     int drawableWidth = 0, drawableHeight = 0;
     SDL_GL_GetDrawableSize(sdl, &drawableWidth, &drawableHeight);
@@ -189,6 +215,52 @@ bool PL_Present() {
     glViewport(0, 0, m_dev.width, m_dev.height);
     m_plPace();
     ++m_dev.presents;
+    return true;
+}
+
+PL_DeviceStatus PL_TestDevice() {
+    if (!m_dev.context) return PL_DEVICE_LOST;
+    if (m_plLossHolds()) {
+        m_dev.lost = true;
+        return PL_DEVICE_LOST;
+    }
+    return m_dev.lost ? PL_DEVICE_NOT_RESET : PL_DEVICE_READY;
+}
+
+bool PL_ResetDevice() {
+    if (!m_dev.context || m_plLossHolds()) return false;
+    int32_t defaults = PL_GetTextureCount(PL_POOL_DEFAULT);
+    if (defaults > 0) {
+        char text[96];
+        SDL_snprintf(text, sizeof text, "device reset refused: %d default-pool textures exist\n", int(defaults));
+        PL_DebugOutput(text);
+        return false;
+    }
+    PL_RestoreManagedTextures();
+    glBindFramebuffer(GL_FRAMEBUFFER, m_dev.framebuffer);
+    glViewport(0, 0, m_dev.width, m_dev.height);
+    m_dev.lost = false;
+    return true;
+}
+
+void PL_SetDeviceLostForTests(bool lost) { m_testLost = lost; }
+
+bool PL_ReadBackBuffer(uint8_t* rgba, uint32_t size) {
+    uint32_t rowBytes = uint32_t(m_dev.width) * 4;
+    if (!m_dev.context || !rgba || size != rowBytes * uint32_t(m_dev.height)) return false;
+    PL_FlushDraws();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_dev.framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, m_dev.width, m_dev.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    // GL's rows run bottom up; the back buffer's top row comes first.
+    uint8_t* swap = static_cast<uint8_t*>(SDL_malloc(rowBytes));
+    if (!swap) return false;
+    for (int32_t top = 0, bottom = m_dev.height - 1; top < bottom; ++top, --bottom) {
+        memcpy(swap, rgba + size_t(top) * rowBytes, rowBytes);
+        memcpy(rgba + size_t(top) * rowBytes, rgba + size_t(bottom) * rowBytes, rowBytes);
+        memcpy(rgba + size_t(bottom) * rowBytes, swap, rowBytes);
+    }
+    SDL_free(swap);
     return true;
 }
 

@@ -27,7 +27,9 @@ bool PL_BeginScene();
 bool PL_EndScene();
 // Fills the whole back buffer with the colour's red, green and blue (0xAARRGGBB); the result is opaque.
 void PL_Clear(uint32_t colour);
-// Shows the back buffer in the window and swaps, paced. False when there is no device.
+// Shows the back buffer in the window and swaps, paced. False when there is no device
+// or it is lost. Quads still held back are drawn first (also by PL_EndScene, PL_Clear
+// and PL_ReadBackBuffer).
 bool PL_Present();
 
 // Presents since the device was created, and the rate the pacer keeps to.
@@ -35,3 +37,16 @@ uint32_t PL_GetPresentCount();
 uint32_t PL_GetDeviceRefreshRate();
 // True once the device found that the swap does not wait for the refresh and paces itself.
 bool PL_IsPacing();
+
+// The lost-device protocol: lost (the window is minimised while full screen, the
+// context was reset, or a test said so) → not reset (the cause is gone) → ready
+// after PL_ResetDevice. Presents fail from the loss until the reset.
+enum PL_DeviceStatus { PL_DEVICE_READY, PL_DEVICE_LOST, PL_DEVICE_NOT_RESET };
+PL_DeviceStatus PL_TestDevice();
+// Refused while the device is still lost or any default-pool texture exists.
+bool PL_ResetDevice();
+void PL_SetDeviceLostForTests(bool lost);
+
+// The back buffer's pixels as RGBA8, rows top to bottom; size must be width × height × 4.
+bool PL_ReadBackBuffer(uint8_t* rgba, uint32_t size);
+

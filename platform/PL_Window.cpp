@@ -2,7 +2,11 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/PL_DeviceAccess.h"
+#include "platform/PL_Image.h"
 #include "platform/PL_System.h"
 #include "platform/PL_WindowAccess.h"
 
@@ -10,6 +14,7 @@ struct PL_Window {
     SDL_Window* sdl;
     PL_WindowProc proc;
     bool closed;
+    bool hasIcon;
 };
 
 namespace {
@@ -17,10 +22,85 @@ const int kWindowSlots = 4;
 PL_Window m_windows[kWindowSlots];
 bool m_displayOpen = false;
 
+// The sizes a desktop of any size may offer besides its own modes.
+const PL_DisplayMode kStandardSizes[] = {
+    {320, 240, 0},   {400, 300, 0},   {512, 384, 0},   {640, 400, 0},   {640, 480, 0},   {800, 600, 0},
+    {1024, 768, 0},  {1152, 864, 0},  {1280, 720, 0},  {1280, 768, 0},  {1280, 800, 0},  {1280, 960, 0},
+    {1280, 1024, 0}, {1360, 768, 0},  {1366, 768, 0},  {1440, 900, 0},  {1600, 900, 0},  {1600, 1200, 0},
+    {1680, 1050, 0}, {1920, 1080, 0}, {1920, 1200, 0}, {2560, 1440, 0}, {2560, 1600, 0}, {3840, 2160, 0},
+};
+const uint32_t kMaxModes = 96;
+const uint32_t kFormatA8R8G8B8 = 21, kFormatX8R8G8B8 = 22;
+
+struct ModeList {
+    PL_DisplayMode modes[kMaxModes];
+    uint32_t count;
+};
+
+bool m_testDisplay = false;
+PL_DisplayMode m_testDesktop;
+ModeList m_testModes;
+
 void m_plReportSdl(const char* what) {
     char text[256];
     SDL_snprintf(text, sizeof text, "%s: %s\n", what, SDL_GetError());
     PL_DebugOutput(text);
+}
+
+uint32_t m_plRefreshRate(int reported) {
+    // Virtual displays report 0; nothing real refreshes slower than 20 Hz or faster than 500 Hz.
+    return reported >= 20 && reported <= 500 ? uint32_t(reported) : 60;
+}
+
+void m_plAddMode(ModeList& list, const PL_DisplayMode& mode) {
+    for (uint32_t i = 0; i < list.count; ++i)
+        if (list.modes[i].width == mode.width && list.modes[i].height == mode.height) return;
+    if (list.count < kMaxModes) list.modes[list.count++] = mode;
+}
+
+// The desktop's own modes first, then the standard sizes that fit it.
+bool m_plBuildModes(ModeList& list) {
+    list.count = 0;
+    PL_DisplayMode desktop;
+    if (!PL_GetDesktopMode(desktop)) return false;
+    if (m_testDisplay) {
+        for (uint32_t i = 0; i < m_testModes.count; ++i) m_plAddMode(list, m_testModes.modes[i]);
+    } else {
+        int count = SDL_GetNumDisplayModes(0);
+        for (int i = 0; i < count; ++i) {
+            SDL_DisplayMode mode;
+            if (SDL_GetDisplayMode(0, i, &mode) == 0 && mode.w > 0 && mode.h > 0)
+                m_plAddMode(list, PL_DisplayMode{uint32_t(mode.w), uint32_t(mode.h), m_plRefreshRate(mode.refresh_rate)});
+        }
+    }
+    m_plAddMode(list, desktop);
+    for (const PL_DisplayMode& size : kStandardSizes)
+        if (size.width <= desktop.width && size.height <= desktop.height)
+            m_plAddMode(list, PL_DisplayMode{size.width, size.height, desktop.refreshRate});
+    return true;
+}
+
+bool m_plReadFile(const char* path, uint8_t*& bytes, size_t& size) {
+    bytes = nullptr;
+    size = 0;
+    FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    if (!file) return false;
+    // Icon files are small; anything beyond a few megabytes is not one.
+    const long kLimit = 8 * 1024 * 1024;
+    long length = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
+    bool ok = length > 0 && length <= kLimit && std::fseek(file, 0, SEEK_SET) == 0;
+    if (ok) {
+        bytes = static_cast<uint8_t*>(std::malloc(size_t(length)));
+        ok = bytes && std::fread(bytes, 1, size_t(length), file) == size_t(length);
+    }
+    std::fclose(file);
+    if (!ok) {
+        std::free(bytes);
+        bytes = nullptr;
+        return false;
+    }
+    size = size_t(length);
+    return true;
 }
 }  // namespace
 
@@ -50,14 +130,37 @@ void PL_CloseDisplay() {
 }
 
 bool PL_GetDesktopMode(PL_DisplayMode& mode) {
+    if (m_testDisplay) {
+        mode = m_testDesktop;
+        return true;
+    }
     SDL_DisplayMode desktop;
     if (!m_displayOpen || SDL_GetDesktopDisplayMode(0, &desktop) != 0) return false;
     mode.width = static_cast<uint32_t>(desktop.w);
     mode.height = static_cast<uint32_t>(desktop.h);
-    // Virtual displays report 0; nothing real refreshes slower than 20 Hz or faster than 500 Hz.
-    bool plausible = desktop.refresh_rate >= 20 && desktop.refresh_rate <= 500;
-    mode.refreshRate = plausible ? static_cast<uint32_t>(desktop.refresh_rate) : 60;
+    mode.refreshRate = m_plRefreshRate(desktop.refresh_rate);
     return true;
+}
+
+uint32_t PL_GetModeCount(uint32_t format) {
+    if (format != kFormatX8R8G8B8 && format != kFormatA8R8G8B8) return 0;
+    ModeList list;
+    return m_plBuildModes(list) ? list.count : 0;
+}
+
+bool PL_GetMode(uint32_t format, uint32_t index, PL_DisplayMode& mode) {
+    if (format != kFormatX8R8G8B8 && format != kFormatA8R8G8B8) return false;
+    ModeList list;
+    if (!m_plBuildModes(list) || index >= list.count) return false;
+    mode = list.modes[index];
+    return true;
+}
+
+void PL_SetTestModes(const PL_DisplayMode* modes, uint32_t count, const PL_DisplayMode* desktop) {
+    m_testDisplay = desktop != nullptr;
+    m_testModes.count = 0;
+    if (desktop) m_testDesktop = *desktop;
+    for (uint32_t i = 0; modes && i < count; ++i) m_plAddMode(m_testModes, modes[i]);
 }
 
 PL_Window* PL_CreateWindow(const char* title, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags,
@@ -79,7 +182,7 @@ PL_Window* PL_CreateWindow(const char* title, int32_t x, int32_t y, int32_t widt
         m_plReportSdl("creating the window failed");
         return nullptr;
     }
-    *slot = PL_Window{sdl, proc, false};
+    *slot = PL_Window{sdl, proc, false, false};
     SDL_ShowWindow(sdl);
     return slot;
 }
@@ -88,7 +191,7 @@ void PL_DestroyWindow(PL_Window* window) {
     if (!window || !window->sdl) return;
     PL_ReleaseDeviceOf(window);
     SDL_DestroyWindow(window->sdl);
-    *window = PL_Window{nullptr, nullptr, false};
+    *window = PL_Window{nullptr, nullptr, false, false};
 }
 
 bool PL_IsWindowClosed(const PL_Window* window) { return !window || !window->sdl || window->closed; }
@@ -103,6 +206,43 @@ void PL_PlaceWindow(PL_Window* window, int32_t x, int32_t y, int32_t width, int3
 bool PL_IsFullScreen(const PL_Window* window) {
     return window && window->sdl && (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_FULLSCREEN) != 0;
 }
+
+void PL_SetFullScreen(PL_Window* window, bool fullScreen) {
+    if (!window || !window->sdl) return;
+    SDL_SetWindowFullscreen(window->sdl, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void PL_GetWindowPlacement(const PL_Window* window, int32_t& x, int32_t& y, int32_t& width, int32_t& height) {
+    int wx = 0, wy = 0, ww = 0, wh = 0;
+    if (window && window->sdl) {
+        SDL_GetWindowPosition(window->sdl, &wx, &wy);
+        SDL_GetWindowSize(window->sdl, &ww, &wh);
+    }
+    x = wx, y = wy, width = ww, height = wh;
+}
+
+bool PL_SetWindowIcon(PL_Window* window, const char* iconFile) {
+    if (!window || !window->sdl) return false;
+    uint8_t* bytes = nullptr;
+    size_t size = 0;
+    if (!m_plReadFile(iconFile, bytes, size)) return false;
+    PL_Image image;
+    bool decoded = PL_DecodeIcon(bytes, size, image);
+    std::free(bytes);
+    if (!decoded) return false;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.pixels, int(image.width), int(image.height), 32,
+                                                              int(image.width * 4), SDL_PIXELFORMAT_RGBA32);
+    if (surface) {
+        // SDL copies the pixels, so the picture can go right after.
+        SDL_SetWindowIcon(window->sdl, surface);
+        SDL_FreeSurface(surface);
+        window->hasIcon = true;
+    }
+    PL_FreeImage(image);
+    return surface != nullptr;
+}
+
+bool PL_HasWindowIcon(const PL_Window* window) { return window && window->hasIcon; }
 
 bool PL_IsForeground(const PL_Window* window) {
     return window && window->sdl && !window->closed && (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_INPUT_FOCUS) != 0;

@@ -23,6 +23,13 @@ bool PL_OpenDisplay();
 // Stops the video system once no window is left.
 void PL_CloseDisplay();
 bool PL_GetDesktopMode(PL_DisplayMode& mode);
+// Sizes the device can present full screen in a pixel format (the device's format
+// numbers): the desktop's modes and every standard size that fits the desktop, for
+// X8R8G8B8 (22) and A8R8G8B8 (21); other formats have none.
+uint32_t PL_GetModeCount(uint32_t format);
+bool PL_GetMode(uint32_t format, uint32_t index, PL_DisplayMode& mode);
+// Tests stand in a desktop and its modes (null: the real display again).
+void PL_SetTestModes(const PL_DisplayMode* modes, uint32_t count, const PL_DisplayMode* desktop);
 
 // The client area is width x height pixels at x, y. The procedure receives every
 // message PL_DispatchMessage hands to this window. Null when refused (logged to the debugger).
@@ -35,6 +42,15 @@ bool PL_IsWindowClosed(const PL_Window* window);
 // Moves the client area to x, y and gives it width x height pixels, shown.
 void PL_PlaceWindow(PL_Window* window, int32_t x, int32_t y, int32_t width, int32_t height);
 bool PL_IsFullScreen(const PL_Window* window);
+// Full screen is a desktop-sized borderless window; leaving it keeps the window where it was.
+void PL_SetFullScreen(PL_Window* window, bool fullScreen);
+// The client area's position and size on the desktop.
+void PL_GetWindowPlacement(const PL_Window* window, int32_t& x, int32_t& y, int32_t& width, int32_t& height);
+
+// The largest picture of an icon file on disk becomes the window's icon. False when
+// the file is missing or holds no usable picture; the window keeps its icon then.
+bool PL_SetWindowIcon(PL_Window* window, const char* iconFile);
+bool PL_HasWindowIcon(const PL_Window* window);
 
 // Foreground means the window has the keyboard focus.
 bool PL_IsForeground(const PL_Window* window);

@@ -1,0 +1,248 @@
+#include "graphics/GS_Main.h"
+
+#include <cstring>
+
+#include "core/Clock.h"
+#include "core/Log.h"
+#include "core/Mem.h"
+#include "core/Result.h"
+#include "graphics/GS_Internal.h"
+#include "graphics/GS_Text.h"
+#include "platform/PL_Device.h"
+#include "platform/PL_Draw.h"
+#include "platform/PL_Events.h"
+#include "platform/PL_Window.h"
+
+namespace {
+
+const int32_t kWindowFailed = 6;
+
+struct MainState {
+    bool started = false;
+    PL_Window* window = nullptr;
+    bool iconLoaded = false;
+    PL_WindowProc proc = nullptr;
+    const char* title = nullptr;
+    void* instance = nullptr;
+    int32_t x = 0, y = 0;
+    int32_t width = 0, height = 0;
+    bool deviceCreated = false;
+    GS_PresentParams* params = nullptr;
+    GS_Viewport* viewport = nullptr;
+    int32_t windowed = 1;
+    int32_t deviceState = GS_DEVICE_OK;
+    int32_t refreshRate = 60;
+    int32_t frameCounter = 0;
+    int32_t frameRate = 0;
+    Timer frameTimer{};
+};
+
+MainState m_gs;
+
+bool m_gsCreateWindow(const char* iconFile, uint32_t flags) {
+    (void)flags;
+    m_gs.window = PL_CreateWindow(m_gs.title, m_gs.x, m_gs.y, m_gs.width, m_gs.height, 0,
+                                  m_gs.proc ? m_gs.proc : PL_DefWindowProc);
+    if (!m_gs.window) {
+        LOG_Write(LOG_ERROR | LOG_FILE, "creating window failed\n");
+        return false;
+    }
+    m_gs.iconLoaded = PL_SetWindowIcon(m_gs.window, iconFile);
+    if (!m_gs.iconLoaded) LOG_Write(LOG_ERROR | LOG_FILE, "extracting icon \"%s\" failed\n", iconFile ? iconFile : "");
+    // The window manager owns the frame: the client area is placed and sized directly.
+    PL_PlaceWindow(m_gs.window, m_gs.x, m_gs.y, m_gs.width, m_gs.height);
+    return true;
+}
+
+void m_gsSetPresentParams(int32_t width, int32_t height, uint32_t format, uint32_t flags) {
+    m_gs.params = static_cast<GS_PresentParams*>(MEM_ALLOC(sizeof(GS_PresentParams)));
+    if (!m_gs.params) return;
+    memset(m_gs.params, 0, sizeof *m_gs.params);
+    m_gs.params->backBufferWidth = uint32_t(width);
+    m_gs.params->backBufferHeight = uint32_t(height);
+    m_gs.params->backBufferFormat = format;
+    m_gs.params->backBufferCount = 1;
+    m_gs.params->swapEffect = 1;  // discard
+    m_gs.params->deviceWindow = m_gs.window;
+    m_gs.params->windowed = (flags & GS_WINDOWED) ? 1 : 0;
+    m_gs.windowed = m_gs.params->windowed;
+}
+
+bool m_gsCheckVideoModeSupport(uint32_t format, int32_t width, int32_t height) {
+    uint32_t count = PL_GetModeCount(format);
+    if (count == 0) {
+        LOG_Write(LOG_ERROR | LOG_FILE, "pixel format \"%s\" is not supported\n", GS_GetFormatName(format));
+        return false;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        PL_DisplayMode mode;
+        if (PL_GetMode(format, i, mode) && int32_t(mode.width) == width && int32_t(mode.height) == height) return true;
+    }
+    LOG_Write(LOG_ERROR | LOG_FILE, "video mode %dx%d with pixel format:\"%s\" is not supported\n", width, height,
+              GS_GetFormatName(format));
+    return false;
+}
+
+void m_gsSetDeviceParams() {
+    if (!m_gs.viewport) {
+        m_gs.viewport = static_cast<GS_Viewport*>(MEM_ALLOC(sizeof(GS_Viewport)));
+        if (!m_gs.viewport) return;
+    }
+    *m_gs.viewport = GS_Viewport{0, 0, uint32_t(m_gs.width), uint32_t(m_gs.height), 0.0f, 1.0f};
+    PL_SetDrawViewport(0, 0, m_gs.width, m_gs.height);
+}
+
+void m_gsReadRefreshRate() {
+    PL_DisplayMode desktop;
+    m_gs.refreshRate = PL_GetDesktopMode(desktop) ? int32_t(desktop.refreshRate) : 60;
+}
+
+void m_gsResetSteps() {
+    GS_ReleaseSpriteTextures();
+    PL_ResetDevice();
+    m_gsSetDeviceParams();
+    GS_Clear(0xFF000000);
+    m_gs.deviceState = GS_DEVICE_OK;
+}
+
+void m_gsShutdownDevice() {
+    if (m_gs.deviceCreated) PL_DestroyDevice();
+    m_gs.deviceCreated = false;
+    MEM_FREE(m_gs.params);
+    m_gs.params = nullptr;
+    MEM_FREE(m_gs.viewport);
+    m_gs.viewport = nullptr;
+}
+
+}  // namespace
+
+void GS_SetWindowProc(PL_WindowProc proc) { m_gs.proc = proc; }
+
+int32_t GS_Startup(const char* title, void* instance, int32_t width, int32_t height, uint32_t format, uint32_t flags,
+                   const char* iconFile) {
+    if (m_gs.started) return RESULT_OK;
+    m_gs.title = title;
+    m_gs.instance = instance;
+    m_gs.width = width;
+    m_gs.height = height;
+    m_gs.x = m_gs.y = 0;
+
+    if (!PL_OpenDisplay()) {
+        LOG_Write(LOG_ERROR | LOG_FILE, "creating Direct3D failed\n");
+        return RESULT_FAILED;
+    }
+    PL_DisplayMode desktop;
+    if ((flags & GS_CENTRED) && PL_GetDesktopMode(desktop)) {
+        // A desktop smaller than the back buffer keeps the window's top-left corner on screen.
+        m_gs.x = (int32_t(desktop.width) - width) / 2;
+        m_gs.y = (int32_t(desktop.height) - height) / 2;
+        if (m_gs.x < 0) m_gs.x = 0;
+        if (m_gs.y < 0) m_gs.y = 0;
+    }
+    if (!m_gs.window && !m_gsCreateWindow(iconFile, flags)) return kWindowFailed;
+    if (!m_gs.params) m_gsSetPresentParams(width, height, format, flags);
+    if (!m_gsCheckVideoModeSupport(format, width, height)) return RESULT_FAILED;
+    if (!m_gs.params || !PL_CreateDevice(m_gs.window, width, height, m_gs.params->windowed != 0)) {
+        LOG_Write(LOG_ERROR | LOG_FILE, "creating Direct3D device failed\n");
+        return RESULT_FAILED;
+    }
+    m_gs.deviceCreated = true;
+    m_gs.deviceState = GS_DEVICE_OK;
+    m_gsSetDeviceParams();
+    m_gsReadRefreshRate();
+    m_gs.frameCounter = 0;
+    m_gs.frameRate = 0;
+    TM_SetDuration(m_gs.frameTimer, 1000);
+    TM_Start(m_gs.frameTimer);
+    GS_StartupTextSystem();
+    m_gs.started = true;
+    return RESULT_OK;
+}
+
+void GS_Shutdown() {
+    if (m_gs.started) {
+        m_gs.started = false;
+        m_gsReportSprites();
+        GS_ShutdownTextSystem();
+    }
+    // What a failed start-up left behind goes too.
+    m_gsShutdownDevice();
+    if (m_gs.window) {
+        PL_DestroyWindow(m_gs.window);
+        m_gs.window = nullptr;
+        PL_CloseDisplay();
+    }
+    m_gs.iconLoaded = false;
+}
+
+void GS_Present() {
+    if (!m_gs.deviceCreated) return;
+    if (!PL_Present()) {
+        m_gs.deviceState = GS_DEVICE_LOST;
+        return;
+    }
+    ++m_gs.frameCounter;
+    if (TM_HasExpired(m_gs.frameTimer)) {
+        m_gs.frameRate = m_gs.frameCounter;
+        m_gs.frameCounter = 0;
+        TM_Start(m_gs.frameTimer);
+    }
+}
+
+int32_t GS_BeginScene() { return m_gs.deviceCreated && PL_BeginScene() ? RESULT_OK : RESULT_FAILED; }
+int32_t GS_EndScene() { return m_gs.deviceCreated && PL_EndScene() ? RESULT_OK : RESULT_FAILED; }
+
+void GS_Clear(uint32_t colour) {
+    if (m_gs.deviceCreated) PL_Clear(colour);
+}
+
+bool GS_IsDeviceReady() {
+    if (!m_gs.deviceCreated) return false;
+    PL_DeviceStatus status = PL_TestDevice();
+    return status == PL_DEVICE_READY || status == PL_DEVICE_NOT_RESET;
+}
+
+void GS_ResetDevice() {
+    if (m_gs.deviceCreated) m_gsResetSteps();
+}
+
+int32_t GS_GetDeviceState() { return m_gs.deviceState; }
+
+void GS_SetWindowed(int32_t windowed) {
+    if (!m_gs.deviceCreated || !m_gs.params) return;
+    windowed = windowed ? 1 : 0;
+    m_gs.params->windowed = windowed;
+    m_gs.windowed = windowed;
+    PL_SetFullScreen(m_gs.window, windowed == 0);
+    m_gsResetSteps();
+    m_gsReadRefreshRate();
+    if (windowed) PL_PlaceWindow(m_gs.window, m_gs.x, m_gs.y, m_gs.width, m_gs.height);
+}
+
+int32_t GS_IsWindowed() { return m_gs.windowed; }
+int32_t GS_GetScreenHeight() { return m_gs.height; }
+int32_t GS_GetFrameRate() { return m_gs.frameRate; }
+int32_t GS_GetRefreshRate() { return m_gs.refreshRate; }
+PL_Window* GS_GetWindow() { return m_gs.window; }
+bool GS_IsForeground() { return m_gs.window && PL_IsForeground(m_gs.window); }
+bool GS_IsIconic() { return m_gs.window && PL_IsMinimised(m_gs.window); }
+
+void GS_SetForeground() {
+    if (m_gs.window) PL_SetForeground(m_gs.window);
+}
+
+const GS_PresentParams* GS_GetPresentParams() { return m_gs.params; }
+const GS_Viewport* GS_GetViewport() { return m_gs.viewport; }
+
+const char* GS_GetFormatName(uint32_t format) {
+    switch (format) {
+        case GS_FORMAT_R8G8B8: return "D3DFMT_R8G8B8";
+        case GS_FORMAT_A8R8G8B8: return "D3DFMT_A8R8G8B8";
+        case GS_FORMAT_X8R8G8B8: return "D3DFMT_X8R8G8B8";
+        case GS_FORMAT_R5G6B5: return "D3DFMT_R5G6B5";
+        case GS_FORMAT_X1R5G5B5: return "D3DFMT_X1R5G5B5";
+        case GS_FORMAT_A1R5G5B5: return "D3DFMT_A1R5G5B5";
+        case GS_FORMAT_A4R4G4B4: return "D3DFMT_A4R4G4B4";
+        default: return "Unknown";
+    }
+}

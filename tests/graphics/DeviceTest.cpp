@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include "core/Clock.h"
+#include "core/Result.h"
+#include "graphics/GS_Main.h"
+#include "graphics/GS_Sprite.h"
+#include "graphics/GS_Texture.h"
+#include "platform/PL_Device.h"
+#include "platform/PL_DeviceAccess.h"
+#include "platform/PL_Texture.h"
+#include "platform/PL_Window.h"
+#include "tests/graphics/GraphicsFixture.h"
+#include "tools/lib/PngWriter.h"
+
+namespace {
+
+int32_t StartWith(uint32_t format, uint32_t flags = GS_WINDOWED | GS_CENTRED) {
+    return GS_Startup("Mervane Demo", nullptr, 800, 600, format, flags, "Mervane.ico");
+}
+
+class DeviceTest : public GraphicsTest {};
+
+TEST_F(DeviceTest, StartupKeepsItsRecordsAndASecondCallCreatesNothing) {
+    Start();
+    const GS_PresentParams* params = GS_GetPresentParams();
+    ASSERT_NE(params, nullptr);
+    EXPECT_EQ(params->backBufferWidth, 800u);
+    EXPECT_EQ(params->backBufferHeight, 600u);
+    EXPECT_EQ(params->backBufferFormat, uint32_t(GS_FORMAT_X8R8G8B8));
+    EXPECT_EQ(params->backBufferCount, 1u);
+    EXPECT_EQ(params->windowed, 1);
+    EXPECT_EQ(params->deviceWindow, GS_GetWindow());
+    const GS_Viewport* viewport = GS_GetViewport();
+    ASSERT_NE(viewport, nullptr);
+    EXPECT_EQ(viewport->width, 800u);
+    EXPECT_EQ(viewport->maxZ, 1.0f);
+    EXPECT_EQ(GS_IsWindowed(), 1);
+    EXPECT_EQ(GS_GetScreenHeight(), 600);
+    EXPECT_EQ(GS_GetDeviceState(), GS_DEVICE_OK);
+    EXPECT_GE(GS_GetRefreshRate(), 20);
+    // No icon file here: logged, and start-up went on.
+    EXPECT_NE(Log().find("ERROR extracting icon \"Mervane.ico\" failed\n"), std::string::npos);
+
+    PL_Window* window = GS_GetWindow();
+    EXPECT_EQ(StartWith(GS_FORMAT_X8R8G8B8), RESULT_OK);
+    EXPECT_EQ(GS_GetWindow(), window);
+    EXPECT_EQ(GS_GetPresentParams(), params);
+}
+
+TEST_F(DeviceTest, IconFromTheIconFileBesideTheProgram) {
+    // A one-entry icon file whose picture is a PNG.
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(PNGW_Write(16, 16, SolidPixels(16, 16, 0xFF336699), png));
+    std::string ico = std::string("\0\0\1\0\1\0\x10\x10\0\0\1\0\x20\0", 14);
+    uint32_t size = uint32_t(png.size()), offset = 22;
+    ico.append(reinterpret_cast<const char*>(&size), 4);
+    ico.append(reinterpret_cast<const char*>(&offset), 4);
+    ico.append(png.begin(), png.end());
+    dir.write("Mervane.ico", ico);
+    Start();
+    EXPECT_EQ(Log().find("extracting icon"), std::string::npos);
+    EXPECT_TRUE(PL_HasWindowIcon(GS_GetWindow()));
+}
+
+TEST_F(DeviceTest, ModeCheckRefusesMissingSizesAndFormats) {
+    Start(false);
+    // A small desktop: its modes and the standard sizes that fit, none of them 800 × 600.
+    PL_DisplayMode desktop{640, 480, 60};
+    PL_SetTestModes(&desktop, 1, &desktop);
+    EXPECT_EQ(StartWith(GS_FORMAT_X8R8G8B8), RESULT_FAILED);
+    EXPECT_NE(Log().find("ERROR video mode 800x600 with pixel format:\"D3DFMT_X8R8G8B8\" is not supported\n"),
+              std::string::npos);
+    PL_SetTestModes(nullptr, 0, nullptr);
+    EXPECT_EQ(StartWith(GS_FORMAT_R5G6B5), RESULT_FAILED);
+    EXPECT_EQ(StartWith(99), RESULT_FAILED);
+    EXPECT_NE(Log().find("ERROR pixel format \"D3DFMT_R5G6B5\" is not supported\n"), std::string::npos);
+    EXPECT_NE(Log().find("ERROR pixel format \"Unknown\" is not supported\n"), std::string::npos);
+    EXPECT_EQ(StartWith(GS_FORMAT_A8R8G8B8), RESULT_OK);
+}
+
+TEST_F(DeviceTest, CentredWindowOnA1024By768Desktop) {
+    Start(false);
+    PL_DisplayMode desktop{1024, 768, 75};
+    PL_SetTestModes(&desktop, 1, &desktop);
+    ASSERT_EQ(StartWith(GS_FORMAT_X8R8G8B8), RESULT_OK);
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    PL_GetWindowPlacement(GS_GetWindow(), x, y, w, h);
+    EXPECT_EQ(x, 112);
+    EXPECT_EQ(y, 84);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    EXPECT_EQ(GS_GetRefreshRate(), 75);
+}
+
+TEST_F(DeviceTest, FrameRateCountsWholeSecondsAndSkipsLostPresents) {
+    Start();
+    for (int i = 0; i < 5; ++i) GS_Present();
+    CLK_SetTicks(1000);
+    GS_Present();
+    EXPECT_EQ(GS_GetFrameRate(), 0);  // the second is not over yet
+    PL_SetDeviceLostForTests(true);
+    CLK_SetTicks(1001);
+    GS_Present();
+    EXPECT_EQ(GS_GetDeviceState(), GS_DEVICE_LOST);
+    EXPECT_EQ(GS_GetFrameRate(), 0);
+    PL_SetDeviceLostForTests(false);
+    GS_ResetDevice();
+    GS_Present();
+    EXPECT_EQ(GS_GetFrameRate(), 7);
+    CLK_SetTicks(1500);
+    GS_Present();
+    EXPECT_EQ(GS_GetFrameRate(), 7);
+}
+
+TEST_F(DeviceTest, ResetIsRefusedWhileDefaultPoolTexturesExist) {
+    AddPicture("Pic.png", 8, 8, SolidPixels(8, 8, 0xFFFFFFFF));
+    Start();
+    Texture texture = nullptr;
+    ASSERT_EQ(GS_LoadTexture("Pic.png", &texture, 0, 0), RESULT_OK);
+    PL_SetDeviceLostForTests(true);
+    EXPECT_EQ(PL_TestDevice(), PL_DEVICE_LOST);
+    PL_SetDeviceLostForTests(false);
+    EXPECT_EQ(PL_TestDevice(), PL_DEVICE_NOT_RESET);
+    EXPECT_FALSE(PL_ResetDevice());
+    // A texture that no sprite uses is released all the same, so the reset goes through.
+    GS_ResetDevice();
+    EXPECT_EQ(PL_TestDevice(), PL_DEVICE_READY);
+    EXPECT_EQ(PL_GetTextureCount(PL_POOL_DEFAULT), 0);
+    EXPECT_NE(GS_GetTexture(texture), nullptr);
+    GS_ReleaseTexture(&texture);
+}
+
+TEST_F(DeviceTest, FullScreenIsADesktopSizedWindowAndBackRestoresThePlace) {
+    AddPicture("Pic.png", 8, 8, SolidPixels(8, 8, 0xFFFF0000));
+    AddSprite("Pic.spr", {"Pic.png"}, 0, 0, 8, 8);
+    Start();
+    int32_t x0, y0, w0, h0;
+    PL_GetWindowPlacement(GS_GetWindow(), x0, y0, w0, h0);
+    Sprite s = nullptr;
+    ASSERT_EQ(GS_LoadSprite("Pic.spr", &s), RESULT_OK);
+
+    GS_SetWindowed(0);
+    EXPECT_EQ(GS_IsWindowed(), 0);
+    EXPECT_EQ(GS_GetPresentParams()->windowed, 0);
+    EXPECT_TRUE(PL_IsFullScreen(GS_GetWindow()));
+    // Pointer positions come back as back-buffer pixels through the letterbox.
+    PL_DisplayMode desktop;
+    ASSERT_TRUE(PL_GetDesktopMode(desktop));
+    int32_t px = int32_t(desktop.width) / 2, py = int32_t(desktop.height) / 2;
+    PL_MapWindowToBackBuffer(GS_GetWindow(), px, py);
+    EXPECT_NEAR(px, 400, 2);
+    EXPECT_NEAR(py, 300, 2);
+    Frame(0xFF000000, [&] { GS_DrawSprite(s); });
+    EXPECT_EQ(Pixel(4, 4), 0xFF0000u);
+
+    GS_SetWindowed(1);
+    EXPECT_FALSE(PL_IsFullScreen(GS_GetWindow()));
+    int32_t x1, y1, w1, h1;
+    PL_GetWindowPlacement(GS_GetWindow(), x1, y1, w1, h1);
+    EXPECT_EQ(x1, x0);
+    EXPECT_EQ(y1, y0);
+    EXPECT_EQ(w1, 800);
+    EXPECT_EQ(h1, 600);
+    GS_ReleaseSprite(&s);
+}
+
+TEST_F(DeviceTest, ClearFillsTheWholeBackBuffer) {
+    Start();
+    Frame(0xFF123456, [] {});
+    std::vector<uint8_t> rgba = ReadBack();
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        ASSERT_EQ(rgba[i], 0x12);
+        ASSERT_EQ(rgba[i + 1], 0x34);
+        ASSERT_EQ(rgba[i + 2], 0x56);
+    }
+}
+
+}  // namespace
