@@ -23,6 +23,3 @@ public:
     Sound clickSound;
     uint8_t soundSwitch;
 };
-
-// Click sound of a button or checkbox (name list entry 1); the enter sound is never loaded.
-bool m_uiLoadClickSound(const PanelRecord& record, Sound* sound, const char* failFormat);

@@ -1,33 +1,12 @@
 #include "ui/UI_Checkbox.h"
 
-#include "core/Log.h"
-#include "core/Result.h"
-#include "ui/UI_Button.h"
-#include "ui/UI_Internal.h"
-#include "ui/UI_Record.h"
-
 Checkbox::Checkbox() : Control(CT_CHECKBOX), state(0), clickSound(nullptr) {}
 
 int32_t Checkbox::Load(const PanelRecord& record, ControlCallback controlCallback, Control* parentControl) {
-    if (!record.holds(PNL_TWO_NAMES_SIZE)) {
-        LOG_Write(LOG_ERROR | LOG_FILE, "panel file \"%s\" is too short\n", filePath);
-        return RESULT_FAILED;
-    }
-    if (!LoadCommon(record, controlCallback, parentControl)) return RESULT_FAILED;
-    if (!LoadSprite(record, "Loading sprite \"%s\" failed\n")) return RESULT_FAILED;
-    if (!m_uiLoadClickSound(record, &clickSound, "Loading sound \"%s\" failed\n")) {
-        GS_ReleaseSprite(&sprite);
-        return RESULT_FAILED;
-    }
-    return FinishLoad(record);
+    return LoadPictureAndSound(record, controlCallback, parentControl, &clickSound, true);
 }
 
-void Checkbox::Release() {
-    if (!(flags & CF_LOADED)) return;
-    GS_ReleaseSprite(&sprite);
-    if (clickSound) SS_ReleaseSound(&clickSound);
-    m_uiCountLoaded(-1);
-}
+void Checkbox::Release() { ReleasePictureAndSound(&clickSound); }
 
 void Checkbox::Draw() {
     if (flags & CF_VISIBLE) DrawSpriteAtPosition();

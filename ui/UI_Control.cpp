@@ -16,7 +16,12 @@ Control::Control(int32_t controlType)
 
 Control::~Control() = default;
 
-bool Control::LoadCommon(const PanelRecord& record, ControlCallback controlCallback, Control* parentControl) {
+bool Control::LoadCommon(const PanelRecord& record, uint32_t needed, ControlCallback controlCallback,
+                         Control* parentControl) {
+    if (!record.holds(needed)) {
+        LOG_Write(LOG_ERROR | LOG_FILE, "panel file \"%s\" is too short\n", filePath);
+        return false;
+    }
     char ownName[PNL_TEXT_WIDTH];
     record.readText(PNL_NAME, PNL_TEXT_WIDTH, ownName);
     const size_t parentLength = parentControl ? std::strlen(parentControl->fullPath) + 2 : 0;
@@ -55,6 +60,33 @@ bool Control::LoadSprite(const PanelRecord& record, const char* failFormat) {
     if (GS_LoadSprite(spriteName, &sprite) == RESULT_OK) return true;
     LOG_Write(LOG_ERROR | LOG_FILE, failFormat, spriteName);
     return false;
+}
+
+int32_t Control::LoadPictureAndSound(const PanelRecord& record, ControlCallback controlCallback,
+                                     Control* parentControl, Sound* clickSound, bool capitalised) {
+    if (!LoadCommon(record, PNL_TWO_NAMES_SIZE, controlCallback, parentControl)) return RESULT_FAILED;
+    if (!LoadSprite(record, capitalised ? "Loading sprite \"%s\" failed\n" : "loading sprite \"%s\" failed\n"))
+        return RESULT_FAILED;
+    // Entry 0 names an enter sound that is never played, so it is not looked up.
+    const uint32_t entry = PNL_NAME_LIST + PNL_TEXT_WIDTH;
+    if (!record.fieldEquals(entry, "None", 5)) {
+        char soundName[PNL_TEXT_WIDTH];
+        record.readText(entry, PNL_TEXT_WIDTH, soundName);
+        if (SS_LoadSound(soundName, clickSound) != SOUND_OK) {
+            LOG_Write(LOG_ERROR | LOG_FILE, capitalised ? "Loading sound \"%s\" failed\n" : "loading sound \"%s\" failed\n",
+                      soundName);
+            GS_ReleaseSprite(&sprite);
+            return RESULT_FAILED;
+        }
+    }
+    return FinishLoad(record);
+}
+
+void Control::ReleasePictureAndSound(Sound* clickSound) {
+    if (!(flags & CF_LOADED)) return;
+    GS_ReleaseSprite(&sprite);
+    if (*clickSound) SS_ReleaseSound(clickSound);
+    m_uiCountLoaded(-1);
 }
 
 bool Control::Notify(int32_t code, const InputEvent& event) {

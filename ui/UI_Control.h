@@ -5,6 +5,7 @@
 
 #include "graphics/GS_Sprite.h"
 #include "input/Input.h"
+#include "sound/Sound.h"
 #include "ui/UI_Main.h"
 
 struct PanelRecord;
@@ -75,12 +76,18 @@ public:
     uint32_t flags;
 
 protected:
-    // Path, parent, callback, flags and hit rectangle; fails on a path that does not fit.
-    bool LoadCommon(const PanelRecord& record, ControlCallback callback, Control* parentControl);
+    // Path, parent, callback, flags and hit rectangle; fails on a file shorter than
+    // the bytes the class reads or a path that does not fit.
+    bool LoadCommon(const PanelRecord& record, uint32_t needed, ControlCallback callback, Control* parentControl);
     // Places the control at its file position and counts it as loaded.
     int32_t FinishLoad(const PanelRecord& record);
     // Loads the sprite named in the record, logging failure with the given format.
     bool LoadSprite(const PanelRecord& record, const char* failFormat);
+    // Buttons and checkboxes: the sprite, then the click sound; the checkbox's
+    // messages are capitalised.
+    int32_t LoadPictureAndSound(const PanelRecord& record, ControlCallback callback, Control* parentControl,
+                                Sound* clickSound, bool capitalised);
+    void ReleasePictureAndSound(Sound* clickSound);
     bool Notify(int32_t code, const InputEvent& event);
     void DrawSpriteAtPosition();
 };

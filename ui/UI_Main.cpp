@@ -117,7 +117,8 @@ void m_uiReloadPosition(Control* control) {
     }
     const PanelRecord record{static_cast<const uint8_t*>(view), FS_GetFileSize(file)};
     // A loose file too short for its position leaves the control where it is.
-    if (record.holds(PNL_Y + 4)) {
+    const bool complete = record.holds(PNL_Y + 4);
+    if (complete) {
         ControlPoint p{record.readFloat(PNL_X), record.readFloat(PNL_Y)};
         if (control->parent) {
             p.x += control->parent->position.x;
@@ -127,7 +128,8 @@ void m_uiReloadPosition(Control* control) {
     }
     FS_UnmapFile(file, view);
     FS_CloseFile(file);
-    LOG_Write(LOG_MESSAGE | LOG_FILE, "reloading position \"%s\" complete\n", control->filePath);
+    if (complete) LOG_Write(LOG_MESSAGE | LOG_FILE, "reloading position \"%s\" complete\n", control->filePath);
+    else LOG_Write(LOG_ERROR | LOG_FILE, "panel file \"%s\" is too short\n", control->filePath);
 }
 
 }  // namespace

@@ -10,11 +10,7 @@ Outbox::Outbox() : Outbox(CT_OUTBOX) {}
 Outbox::Outbox(int32_t controlType) : Control(controlType), font(), textRect{0, 0, 0, 0}, numberSource(nullptr) {}
 
 bool Outbox::LoadTextBox(const PanelRecord& record, ControlCallback controlCallback, Control* parentControl) {
-    if (!record.holds(PNL_TEXTBOX_SIZE)) {
-        LOG_Write(LOG_ERROR | LOG_FILE, "panel file \"%s\" is too short\n", filePath);
-        return false;
-    }
-    if (!LoadCommon(record, controlCallback, parentControl)) return false;
+    if (!LoadCommon(record, PNL_TEXTBOX_SIZE, controlCallback, parentControl)) return false;
     textRect.left = record.readInt(PNL_TEXT_RECT);
     textRect.top = record.readInt(PNL_TEXT_RECT + 4);
     textRect.right = record.readInt(PNL_TEXT_RECT + 8);

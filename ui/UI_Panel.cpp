@@ -14,20 +14,14 @@ void Panel::forEachChild(Operation operation) {
 }
 
 int32_t Panel::Load(const PanelRecord& record, ControlCallback controlCallback, Control* parentControl) {
-    if (!record.holds(PNL_PANEL_SIZE)) {
-        LOG_Write(LOG_ERROR | LOG_FILE, "panel file \"%s\" is too short\n", filePath);
-        return RESULT_FAILED;
-    }
+    // A file too short for the count reads it as 0 and fails on its size below.
     const uint32_t count = uint32_t(record.readInt(PNL_CHILD_COUNT));
     if (count > UI_MAX_CHILDREN) {
         LOG_Write(LOG_ERROR | LOG_FILE, "panel file \"%s\" has %u children, at most 15 fit\n", filePath, count);
         return RESULT_FAILED;
     }
-    if (!record.holds(PNL_NAME_LIST + PNL_TEXT_WIDTH * count)) {
-        LOG_Write(LOG_ERROR | LOG_FILE, "panel file \"%s\" is too short\n", filePath);
+    if (!LoadCommon(record, PNL_NAME_LIST + PNL_TEXT_WIDTH * count, controlCallback, parentControl))
         return RESULT_FAILED;
-    }
-    if (!LoadCommon(record, controlCallback, parentControl)) return RESULT_FAILED;
 
     childCount = int32_t(count);
     if (!LoadSprite(record, "loading sprite \"%s\" failed\n")) return RESULT_FAILED;

@@ -18,9 +18,7 @@ enum : uint32_t {
     PNL_VERSION_WIDTH = 5,
     // Smallest files that hold every field a class reads.
     PNL_HEADER_SIZE = PNL_X,
-    PNL_COMMON_SIZE = PNL_SPRITE + PNL_TEXT_WIDTH,
     PNL_TEXTBOX_SIZE = PNL_CHILD_COUNT,
-    PNL_PANEL_SIZE = PNL_CHILD_COUNT + 4,
     PNL_TWO_NAMES_SIZE = PNL_NAME_LIST + 2 * PNL_TEXT_WIDTH,
 };
 

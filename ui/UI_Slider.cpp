@@ -13,11 +13,7 @@ Slider::Slider()
 Button* Slider::handleButton() const { return static_cast<Button*>(UI_ControlOf(handle)); }
 
 int32_t Slider::Load(const PanelRecord& record, ControlCallback controlCallback, Control* parentControl) {
-    if (!record.holds(PNL_TWO_NAMES_SIZE)) {
-        LOG_Write(LOG_ERROR | LOG_FILE, "panel file \"%s\" is too short\n", filePath);
-        return RESULT_FAILED;
-    }
-    if (!LoadCommon(record, controlCallback, parentControl)) return RESULT_FAILED;
+    if (!LoadCommon(record, PNL_TWO_NAMES_SIZE, controlCallback, parentControl)) return RESULT_FAILED;
     if (!LoadSprite(record, "loading sprite \"%s\" failed\n")) return RESULT_FAILED;
 
     char handleFile[PNL_TEXT_WIDTH];
