@@ -22,12 +22,16 @@ char m_keptText[LINE_SIZE];
 char m_line[LINE_SIZE];
 PL_Window* m_owner = nullptr;
 
-// Formats after the prefix; vsnprintf cuts a line that does not fit.
+// Formats after the prefix. A line that does not fit is cut, and keeps its line end
+// so the next line still starts on a line of its own.
 void m_logFormatAfter(size_t prefixLength, const char* format, va_list args) {
     va_list copy;
     va_copy(copy, args);
-    vsnprintf(m_line + prefixLength, LINE_SIZE - prefixLength, format, copy);
+    int length = vsnprintf(m_line + prefixLength, LINE_SIZE - prefixLength, format, copy);
     va_end(copy);
+    size_t formatLength = std::strlen(format);
+    bool cut = length >= 0 && static_cast<size_t>(length) >= LINE_SIZE - prefixLength;
+    if (cut && formatLength > 0 && format[formatLength - 1] == '\n') m_line[LINE_SIZE - 2] = '\n';
 }
 }  // namespace
 

@@ -33,6 +33,14 @@ const char* m_memLeafName(const char* path) {
     return leaf;
 }
 
+// Bounded copy that always terminates: site texts longer than a record field are cut.
+template <size_t N>
+void m_memCopyText(char (&field)[N], const char* text) {
+    size_t length = strnlen(text, N - 1);
+    memcpy(field, text, length);
+    field[length] = '\0';
+}
+
 void m_memLogRecord(const char* what, const AllocationRecord* r) {
     LOG_Write(LOG_MESSAGE | LOG_VERBOSE | LOG_DEBUGGER, "%s id:%d size:%d address:%x file:%s line:%d func:%s\n", what,
               r->id, static_cast<int>(r->size), static_cast<unsigned>(reinterpret_cast<uintptr_t>(r->block)), r->file,
@@ -42,8 +50,8 @@ void m_memLogRecord(const char* what, const AllocationRecord* r) {
 
 void MEM_SetSite(int line, const char* sourcePath, const char* functionName) {
     m_siteLine = line;
-    snprintf(m_siteFile, sizeof m_siteFile, "%s", sourcePath ? m_memLeafName(sourcePath) : "");
-    snprintf(m_siteFunction, sizeof m_siteFunction, "%s", functionName ? functionName : "");
+    m_memCopyText(m_siteFile, sourcePath ? m_memLeafName(sourcePath) : "");
+    m_memCopyText(m_siteFunction, functionName ? functionName : "");
 }
 
 void* MEM_Alloc(size_t size) {
@@ -69,8 +77,8 @@ void* MEM_Alloc(size_t size) {
     r->id = m_nextId++;
     r->block = block;
     r->line = m_siteLine;
-    snprintf(r->file, sizeof r->file, "%s", m_siteFile);
-    snprintf(r->function, sizeof r->function, "%s", m_siteFunction);
+    m_memCopyText(r->file, m_siteFile);
+    m_memCopyText(r->function, m_siteFunction);
     ++m_liveCount;
     m_memLogRecord("new", r);
     return block;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 void MEM_SetSite(int line, const char* sourcePath, const char* functionName);
@@ -22,10 +23,18 @@ T* MEM_Construct(Args&&... args) {
 }
 
 template <typename T>
+const void* m_memBlockOf(const T* object) {
+    if constexpr (std::is_polymorphic_v<T>) return dynamic_cast<const void*>(object);
+    else return object;
+}
+
+template <typename T>
 void MEM_Destroy(T* object) {
     if (!object) return;
+    // Through a base pointer the block starts at the most derived object, not at the base part.
+    void* block = const_cast<void*>(m_memBlockOf(object));
     object->~T();
-    MEM_Free(object);
+    MEM_Free(block);
 }
 
 // MEM_NEW(Type, constructor arguments...) and MEM_DELETE(pointer) record the site themselves.

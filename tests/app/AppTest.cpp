@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "core/Clock.h"
+#include "core/Log.h"
+#include "core/Result.h"
+#include "input/Input.h"
+#include "platform/PL_Device.h"
+#include "platform/PL_Events.h"
+#include "platform/PL_System.h"
+#include "platform/PL_Window.h"
+#include "tests/support/TestDir.h"
+
+namespace {
+
+const std::vector<std::string> kStartupSteps = {
+    "instance lock", "log", "allocation tracker", "clock", "graphics", "priority", "input",
+    "foreground", "foreground again", "startup complete",
+};
+const std::vector<std::string> kShutdownSteps = {
+    "clock", "graphics", "input", "running", "leak report", "shutdown complete", "log", "instance lock",
+};
+
+std::vector<std::string> g_steps;
+void recordStep(const char* step) { g_steps.push_back(step); }
+
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<InputEvent> g_events;
+bool recordEvent(const InputEvent* event) {
+    g_events.push_back(*event);
+    return false;
+}
+
+// Each test gets its own folder and its own instance lock, so a game running on
+// this machine (or another test program) never counts as the first copy.
+class App : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+        PL_SetMessageBoxRecordOnly(true);
+        g_steps.clear();
+        g_events.clear();
+        APP_SetStepObserver(recordStep);
+    }
+    void TearDown() override { APP_SetStepObserver(nullptr); }
+
+    TestDir dir;
+};
+
+// Asks as another copy would: through a file description of its own.
+bool lockIsFree(const TestDir& dir) {
+    DIR* folder = opendir(dir.path().c_str());
+    std::string lockFile;
+    while (dirent* entry = readdir(folder)) {
+        std::string name = entry->d_name;
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".lock") == 0) lockFile = dir.file(name);
+    }
+    closedir(folder);
+    if (lockFile.empty()) return true;
+    int fd = open(lockFile.c_str(), O_RDWR);
+    bool free = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0) close(fd);
+    return free;
+}
+
+TEST_F(App, StartsAndShutsDownInOrder) {
+    LOG_Counts before = LOG_GetCounts();
+    ASSERT_EQ(APP_Startup(), RESULT_OK);
+    EXPECT_EQ(g_steps, kStartupSteps);
+    EXPECT_TRUE(CLK_IsRunning());
+    EXPECT_TRUE(PL_HasDevice());
+    EXPECT_FALSE(lockIsFree(dir));
+    EXPECT_EQ(APP_Shutdown(RESULT_OK), RESULT_OK);
+    EXPECT_EQ(g_steps, joined(kStartupSteps, kShutdownSteps));
+    EXPECT_FALSE(APP_IsRunning());
+    EXPECT_FALSE(CLK_IsRunning());
+    EXPECT_FALSE(PL_HasDevice());
+    EXPECT_EQ(APP_GetWindow(), nullptr);
+    EXPECT_FALSE(LOG_IsOpen());
+    EXPECT_TRUE(lockIsFree(dir));
+    std::string log = dir.read("Mervane.log");
+    EXPECT_EQ(log.rfind("log file created ", 0), 0u) << log;
+    EXPECT_NE(log.find("mode:normal\nstartup complete\nshutdown complete\nM:"), std::string::npos) << log;
+    EXPECT_NE(log.find(" W:" + std::to_string(before.warnings) + " E:" + std::to_string(before.errors) + "\n"),
+              std::string::npos)
+        << log;
+}
+
+TEST_F(App, AFailingStepStillRunsEveryShutdownStepAndExitsWithOne) {
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    int code = APP_Main();
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    EXPECT_EQ(code, 1);
+    std::vector<std::string> upToGraphics(kStartupSteps.begin(), kStartupSteps.begin() + 5);
+    EXPECT_EQ(g_steps, joined(upToGraphics, kShutdownSteps));
+    EXPECT_FALSE(CLK_IsRunning());
+    EXPECT_FALSE(LOG_IsOpen());
+    EXPECT_TRUE(lockIsFree(dir));
+    std::string log = dir.read("Mervane.log");
+    EXPECT_NE(log.find("\nERROR opening the display failed\nshutdown complete\nM:"), std::string::npos) << log;
+    EXPECT_EQ(log.find("startup complete"), std::string::npos);
+}
+
+TEST_F(App, ASecondCopySaysSoAndLeavesTheFirstCopysFilesAlone) {
+    dir.write("Mervane.log", "the first copy's log\n");
+    int ready[2], release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        close(ready[0]);
+        close(release[1]);
+        char byte = PL_AcquireInstanceLock("Mervane Demo") == PL_LOCK_OK ? 'y' : 'n';
+        if (write(ready[1], &byte, 1) != 1) _exit(2);
+        read(release[0], &byte, 1);  // holds the lock until the parent is done
+        _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 'y');
+    int boxes = PL_GetMessageBoxCount();
+
+    EXPECT_EQ(APP_Main(), 1);
+
+    close(release[1]);
+    int status = 0;
+    waitpid(first, &status, 0);
+    close(ready[0]);
+    EXPECT_EQ(PL_GetMessageBoxCount(), boxes + 1);
+    EXPECT_STREQ(PL_GetLastMessageBoxText(), "Mervane is already running");
+    EXPECT_STREQ(PL_GetLastMessageBoxCaption(), "Message");
+    EXPECT_EQ(g_steps, joined({"instance lock"}, kShutdownSteps));
+    EXPECT_EQ(dir.read("Mervane.log"), "the first copy's log\n");
+}
+
+// Takes queued messages until the given one has been dispatched.
+void dispatchUntil(uint32_t id) {
+    PL_Message message;
+    while (PL_PeekMessage(message)) {
+        PL_DispatchMessage(message);
+        if (message.id == id) return;
+    }
+    ADD_FAILURE() << "message " << id << " never came";
+}
+
+TEST_F(App, WindowProcedureHandlesItsMessagesAndPassesTheRestToInput) {
+    ASSERT_EQ(APP_Startup(), RESULT_OK);
+    PL_Window* window = APP_GetWindow();
+    IN_AddReceiver(recordEvent, true);
+
+    EXPECT_EQ(APP_WindowProc(WM_SYSKEYDOWN, VK_F1 + 3, 0), 0);  // Alt+F4
+    EXPECT_EQ(APP_WindowProc(WM_SYSKEYDOWN, VK_MENU, 0), 0);
+    EXPECT_TRUE(g_events.empty()) << "system keys reach nobody";
+    EXPECT_TRUE(APP_IsRunning());
+    EXPECT_FALSE(PL_IsWindowClosed(window));
+
+    APP_WindowProc(WM_KEYDOWN, 'A', 0);
+    APP_WindowProc(WM_LBUTTONDOWN, MK_LBUTTON, PL_MakePointLParam(10, 20));
+    ASSERT_EQ(g_events.size(), 2u);
+    EXPECT_EQ(g_events[0].kind, INPUT_PRESS);
+    EXPECT_EQ(g_events[0].code, 'A');
+    EXPECT_EQ(g_events[1].code, MOUSE_LEFT);
+
+    // Moves and background paints redraw at once; the test display never gives the window the foreground.
+    ASSERT_FALSE(PL_IsForeground(window));
+    uint32_t presents = PL_GetPresentCount();
+    APP_WindowProc(WM_MOVE, 0, PL_MakePointLParam(5, 5));
+    APP_WindowProc(WM_PAINT, 0, 0);
+    EXPECT_EQ(PL_GetPresentCount(), presents + 2);
+
+    PL_PostMessage(window, WM_CLOSE, 0, 0);
+    dispatchUntil(WM_CLOSE);
+    EXPECT_FALSE(APP_IsRunning());
+    EXPECT_TRUE(PL_IsWindowClosed(window)) << "default processing takes the window away";
+    presents = PL_GetPresentCount();
+    APP_WindowProc(WM_MOVE, 0, 0);
+    APP_WindowProc(WM_PAINT, 0, 0);
+    EXPECT_EQ(PL_GetPresentCount(), presents) << "nothing is drawn once running is over";
+    APP_Shutdown(RESULT_OK);
+}
+
+TEST_F(App, ClosingTheWindowWhileAwayEndsTheWaitAndTheLoop) {
+    ASSERT_EQ(APP_Startup(), RESULT_OK);
+    ASSERT_FALSE(PL_IsForeground(APP_GetWindow()));
+    uint32_t presents = PL_GetPresentCount();
+    PL_PostMessage(APP_GetWindow(), WM_CLOSE, 0, 0);
+    APP_Run();
+    EXPECT_FALSE(APP_IsRunning());
+    // The pass that saw the close still finishes: one present, then the loop ends at the top.
+    EXPECT_EQ(PL_GetPresentCount(), presents + 1);
+    APP_Shutdown(RESULT_OK);
+}
+
+}  // namespace
