@@ -209,7 +209,9 @@ TEST_F(DataTest, ControlsShowTheCellsTheirClassesUse) {
   for (int32_t i = 0; i < UI_GetControlCount(); ++i) {
     Control* c = first[i];
     ASSERT_NE(c, nullptr);
-    if (c->type == 2 || c->type == 3) EXPECT_EQ(GS_GetSpriteCellCount(c->sprite), 3) << c->fullPath;
+    if (c->type == 2 || c->type == 3) {
+      EXPECT_EQ(GS_GetSpriteCellCount(c->sprite), 3) << c->fullPath;
+    }
     if (c->type == 4 || c->type == 5) {
       const GS_Rect& r = static_cast<Outbox*>(c)->textRect;
       EXPECT_GE(r.bottom - r.top, 32) << c->fullPath;
@@ -267,8 +269,9 @@ TEST_F(DataTest, ScreensAreLaidOutAsTheGameDrawsThem) {
     for (Control* other : pressable) {
       Control* otherTop = other;
       while (otherTop->parent) otherTop = otherTop->parent;
-      if (otherTop == top && other->parent != c && c->parent != other)
+      if (otherTop == top && other->parent != c && c->parent != other) {
         EXPECT_FALSE(Overlap(HitBox(c), HitBox(other))) << c->fullPath << " covers " << other->fullPath;
+      }
     }
     pressable.push_back(c);
   }
