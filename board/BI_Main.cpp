@@ -50,10 +50,9 @@ void m_biFreeBlock(Block*& block) {
     block = nullptr;
 }
 
-// A block of the logical cell's kind at its home position; the slot stays empty
-// when the cell holds no kind or the block cannot be allocated.
-void m_biMakeCellBlock(int32_t slot) {
-    int32_t row = slot / 10, column = slot % 10;
+// A block of cell (row, column)'s kind at that cell's home position; the slot stays
+// empty when the cell holds no kind or the block cannot be allocated.
+void m_biMakeCellBlock(int32_t slot, int32_t row, int32_t column) {
     int32_t kind = GM_GetCell(row, column);
     int32_t category = GM_GetCellCategory(row, column);
     if (category == CATEGORY_NORMAL) BI_CreateNormalBlock(slot, kind);
@@ -174,7 +173,7 @@ void BI_Create() {
     if (m_state.flags & BOARD_READY) BI_Destroy();
     m_state.board = m_biNewSlots();
     if (!m_state.board) return;
-    for (int32_t slot = 0; slot < BI_BOARD_CELLS; slot++) m_biMakeCellBlock(slot);
+    for (int32_t slot = 0; slot < BI_BOARD_CELLS; slot++) m_biMakeCellBlock(slot, slot / 10, slot % 10);
     BI_CopyBoard();
     m_state.nextWarning = 30;
     BI_PickTint();
@@ -212,7 +211,7 @@ void BI_RefreshBoard() {
         int32_t kind = GM_GetCell(slot / 10, slot % 10);
         if (block && block->kind == kind) continue;
         m_biFreeBlock(block);
-        m_biMakeCellBlock(slot);
+        m_biMakeCellBlock(slot, slot / 10, slot % 10);
     }
 }
 
@@ -224,14 +223,9 @@ void BI_ReplaceBlock(int32_t column, int32_t slot, int32_t row) {
         old->flying = 0;
         m_biFreeBlock(old);
     }
-    int32_t kind = GM_GetCell(row, column);
-    int32_t category = GM_GetCellCategory(row, column);
-    if (category == CATEGORY_NORMAL) BI_CreateNormalBlock(slot, kind);
-    else if (category == CATEGORY_SPECIAL) BI_CreateSpecialBlock(slot, kind);
+    m_biMakeCellBlock(slot, row, column);
     Block* block = m_state.board[slot];
     if (!block) return;
-    block->LoadSprite(BI_GetSpriteName(kind));
-    block->SetPosition(static_cast<float>(column * BI_CELL_SIZE), static_cast<float>(row * BI_CELL_SIZE));
     if (GS_IsSpriteLoaded(block->sprite)) GS_SetSpriteAlpha(block->sprite, 255);
     block->fade = 255.0f;
 }

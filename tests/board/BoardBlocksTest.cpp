@@ -86,8 +86,8 @@ TEST_F(BoardTest, CreateTwiceAndDestroyLeaveNothingBehind) {
 TEST_F(BoardTest, RefreshReplacesOnlyTheChangedCells) {
     CellGrid grid = MixedGrid();
     StartGame(grid);
-    Block* before[100];
-    for (int32_t slot = 0; slot < 100; slot++) before[slot] = BI_GetBlock(slot);
+    // Off home by one pixel: a block left alone keeps it, a new one stands at home.
+    for (int32_t slot = 0; slot < 100; slot++) BI_GetBlock(slot)->MoveBy(1.0f, 0.0f);
     int32_t live = MEM_GetLiveCount();
 
     grid.cell[45] = KIND_BLOCKER;
@@ -95,15 +95,13 @@ TEST_F(BoardTest, RefreshReplacesOnlyTheChangedCells) {
     GM_SetCells(grid);
     BI_RefreshBoard();
 
-    int32_t replaced = 0;
-    for (int32_t slot = 0; slot < 100; slot++)
-        if (BI_GetBlock(slot) != before[slot]) replaced++;
-    EXPECT_EQ(replaced, 2);
-    EXPECT_NE(BI_GetBlock(45), before[45]);
-    EXPECT_NE(BI_GetBlock(99), before[99]);
+    for (int32_t slot = 0; slot < 100; slot++) {
+        bool changed = slot == 45 || slot == 99;
+        EXPECT_EQ(BI_GetBlock(slot)->x, slot % 10 * 60.0f + (changed ? 0.0f : 1.0f)) << slot;
+        EXPECT_EQ(BI_GetBlock(slot)->kind, grid.cell[slot]) << slot;
+    }
     EXPECT_EQ(BI_GetBlock(45)->category, CATEGORY_SPECIAL);
     EXPECT_EQ(MEM_GetLiveCount(), live);
-    ExpectBoardMatchesCells();
 }
 
 TEST_F(BoardTest, ReplacedBlockWaitsInvisibleAtHome) {

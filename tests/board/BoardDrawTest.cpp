@@ -16,13 +16,10 @@ protected:
     }
 };
 
-TEST_F(BoardDraw, TheAnimationRunsAtSixtyFramesASecond) {
-    // The offscreen device reports no refresh rate of its own.
-    int32_t rate = GS_GetRefreshRate();
-    EXPECT_TRUE(rate == 60 || rate == 0) << rate;
-}
-
 TEST_F(BoardDraw, FlightBouncesOffTheRightEdge) {
+    // The offscreen device has no refresh rate of its own: the animation takes 60.
+    int32_t rate = GS_GetRefreshRate();
+    ASSERT_TRUE(rate == 60 || rate == 0) << rate;
     StartLevelChange();
     Block* block = BI_GetBlock(8);
     block->SetPosition(480.0f, 0.0f);

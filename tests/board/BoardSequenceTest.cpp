@@ -67,10 +67,15 @@ TEST_F(BoardSequence, NoWarningDuringStatisticsAndLevelChange) {
     ASSERT_EQ(GM_GetTimeLeft(), 61);
     CompleteLevelByDrag();
     RunStatistics();
-    ASSERT_TRUE(RunLevelChange());
     EXPECT_EQ(Plays("LittleTime.wav"), 0);
-    // The new level has 60 seconds, and its clock runs now.
-    Frame();
+    for (int i = 0; i < 60 * 20 && BI_IsAnimating(); i++) {
+        Frame();
+        if (BI_IsAnimating()) {
+            EXPECT_EQ(Plays("LittleTime.wav"), 0) << "frame " << i;
+        }
+    }
+    // The new level has 60 seconds; its clock runs from the frame the change ended.
+    EXPECT_TRUE(GM_IsClockRunning());
     EXPECT_EQ(GM_GetTimeLeft(), 60);
     EXPECT_EQ(Plays("LittleTime.wav"), 1);
 }

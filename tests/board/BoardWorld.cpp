@@ -2,16 +2,19 @@
 
 #include "board/BoardHooks.h"
 #include "core/Clock.h"
+#include "core/Log.h"
 #include "core/Mem.h"
 #include "core/Result.h"
 #include "files/FS_DataFile.h"
 #include "files/FS_Main.h"
 #include "graphics/GS_Main.h"
 #include "input/Input.h"
+#include "platform/PL_Device.h"
 #include "platform/PL_Messages.h"
 #include "sound/Sound.h"
 #include "tools/lib/DiffTable.h"
 #include "tools/lib/FdPack.h"
+#include "tools/lib/FontMetrics.h"
 #include "tools/lib/PanelWriter.h"
 #include "tools/lib/PngWriter.h"
 #include "tools/lib/SpriteWriter.h"
@@ -37,8 +40,8 @@ const char* const kSounds[] = {
 void AddSprite(std::vector<FdEntry>& entries, const std::string& name, uint32_t width, uint32_t height,
                uint32_t colour, float x = 0, float y = 0) {
     std::string picture = name.substr(0, name.size() - 4) + ".png";
-    std::vector<uint8_t> png;
-    ASSERT_TRUE(PNGW_Write(width, height, PNGW_Solid(width, height, 0xFF000000u | colour), png));
+    std::vector<uint8_t> png = PNGW_Solid(width, height, 0xFF000000u | colour);
+    ASSERT_FALSE(png.empty());
     entries.push_back({".\\Data\\Pictures\\" + picture, png});
     SpriteFile sprite;
     sprite.name = name.substr(0, name.size() - 4);
@@ -151,6 +154,8 @@ void BoardTest::SetUp() {
     g_hooks = HookLog{};
     liveBefore = MEM_GetLiveCount();
     CLK_SetTicks(1000);
+    LOG_SetFileName("Mervane.log");
+    LOG_Open(0);
 
     std::vector<FdEntry> entries;
     for (int32_t n = 1; n <= 4; n++)
@@ -163,6 +168,11 @@ void BoardTest::SetUp() {
     AddSprite(entries, "GamePaused.spr", 100, 50, kPausedColour);
     AddSprite(entries, "GameOver.spr", 100, 50, kGameOverColour);
     AddSprite(entries, "Widget.spr", 10, 10, 0x101010);
+    // The number and name boxes need a font.
+    entries.push_back({".\\Data\\GameFont.png", PNGW_Solid(16 * FM_CELL_SIZE, 16 * FM_CELL_SIZE, 0xFFFFFFFFu)});
+    std::vector<uint8_t> widths;
+    ASSERT_TRUE(FM_Write(std::vector<uint8_t>(FM_GLYPH_COUNT, 10), widths));
+    entries.push_back({".\\Data\\GameFont.dat", widths});
     for (const char* sound : kSounds)
         entries.push_back({std::string(".\\Data\\Sounds\\") + sound, WAV_WriteSamples(std::vector<int16_t>(441, 0))});
     for (const PanelControl& panel : Panels()) AddPanel(entries, panel);
@@ -178,7 +188,7 @@ void BoardTest::SetUp() {
     g_panels.clear();
     for (const PanelControl& panel : Panels()) {
         ControlHandle handle = nullptr;
-        ASSERT_EQ(UI_Load((panel.name + ".pnl").c_str(), &handle, UI_IgnoreNotice, nullptr), RESULT_OK) << panel.name;
+        ASSERT_EQ(UI_Load((panel.name + ".pnl").c_str(), &handle, UI_IgnoreNotice, nullptr), RESULT_OK) << panel.name << "\n" << dir.read("Mervane.log");
         g_panels.push_back(handle);
     }
     UI_HideControl("LevelStatsPanel");
@@ -205,6 +215,7 @@ void BoardTest::TearDown() {
     FD_Shutdown();
     FS_Shutdown();
     EXPECT_EQ(MEM_GetLiveCount(), liveBefore) << "tracked allocations left behind";
+    LOG_Close();
 }
 
 void BoardTest::StartGame(const CellGrid& grid, int32_t mode, int32_t level) {
@@ -266,9 +277,17 @@ void BoardTest::Frame() {
     BI_UpdateBlocks();
     BI_DrawBoard();
     GS_EndScene();
+    frame.clear();
 }
 
-uint32_t BoardTest::Pixel(int x, int y) { return GS_ReadPixel(x, y) & 0xFFFFFF; }
+uint32_t BoardTest::Pixel(int x, int y) {
+    if (frame.empty()) {
+        frame.assign(800 * 600 * 4, 0);
+        EXPECT_TRUE(PL_ReadBackBuffer(frame.data(), static_cast<uint32_t>(frame.size())));
+    }
+    const uint8_t* p = &frame.at((static_cast<size_t>(y) * 800 + x) * 4);
+    return static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
+}
 
 uint32_t BoardTest::Rgb(Sprite sprite) {
     ScreenVertex quad[4];

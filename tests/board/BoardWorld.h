@@ -46,6 +46,7 @@ class BoardTest : public ::testing::Test {
 protected:
     TestDir dir;
     int32_t liveBefore = 0;
+    std::vector<uint8_t> frame;  // RGBA of the last frame drawn, read on the first Pixel
 
     void SetUp() override;
     void TearDown() override;
