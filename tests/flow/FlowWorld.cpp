@@ -10,6 +10,7 @@
 #include "files/FS_DataFile.h"
 #include "files/FS_Main.h"
 #include "flow/Game.h"
+#include "game/GameState.h"
 #include "graphics/GS_Main.h"
 #include "input/Input.h"
 #include "persist/Config.h"
@@ -77,7 +78,10 @@ void FlowTest::ShutDown() {
     FD_Shutdown();
     FS_Shutdown();
     LOG_Close();
+    // What a new process would start from: the rules' flags outlive the modules' stops.
     UI_UnlockClicks();
+    GM_StopLevelClock();
+    GM_Reset();
 }
 
 void FlowTest::Frame() {

@@ -113,11 +113,12 @@ TEST_F(HighScores, NameEntryClicksOncePerChangeIgnoresReturnAndConfirmsWithSpace
     Key(VK_BACK);
     EXPECT_EQ(HS_GetTypingRequests() - clicks, 18);
 
+    int32_t confirms = HS_GetConfirmRequests();
     Key(VK_RETURN);
     EXPECT_TRUE(Visible("HighScoreInboxPanel"));
-    EXPECT_EQ(HS_GetConfirmRequests(), 0);
+    EXPECT_EQ(HS_GetConfirmRequests(), confirms);
     Key(VK_SPACE);
-    EXPECT_EQ(HS_GetConfirmRequests(), 1);
+    EXPECT_EQ(HS_GetConfirmRequests(), confirms + 1);
     EXPECT_FALSE(Visible("HighScoreInboxPanel"));
     EXPECT_TRUE(Visible("HighScoreTablePanel"));
     EXPECT_TRUE(Visible("HighScoreTablePanel->HighScoreTimetrial"));

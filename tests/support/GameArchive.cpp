@@ -59,7 +59,7 @@ public:
         const char* sprite = type == PANEL_TYPE_BUTTON || type == PANEL_TYPE_CHECKBOX ? "Button.spr" : "Plain.spr";
         if (type == PANEL_TYPE_OUTBOX || type == PANEL_TYPE_INBOX) sprite = "NoBackground";
         PanelControl c = Base(name, type, sprite);
-        c.fileName = parent + name + ".pnl";
+        c.fileName = FileName();
         Place(c, parent);
         c.textRight = kControlSize;
         c.textBottom = kControlSize;
@@ -68,16 +68,16 @@ public:
     // A slider's track is 100 pixels wide with a 10-pixel handle; each slider has a row of its own.
     // Its hit rectangle reaches 10 pixels past both ends, so the track can be clicked beside
     // the handle at either end.
-    PanelControl Slider(const std::string& parent, const std::string& name, float y) {
+    PanelControl Slider(const std::string& name, float y) {
         PanelControl c = Base(name, PANEL_TYPE_SLIDER, "Track.spr");
-        c.fileName = parent + name + ".pnl";
+        c.fileName = FileName();
         c.x = 610;
         c.y = y;
         c.hitLeft = -10;
         c.hitRight = 110;
         c.hitBottom = 10;
         PanelControl handle = Base("SliderHandleButton", PANEL_TYPE_BUTTON, "Handle.spr");
-        handle.fileName = parent + name + "Handle.pnl";
+        handle.fileName = FileName();
         handle.hitRight = 10;
         handle.hitBottom = 10;
         c.children.push_back(handle);
@@ -93,6 +93,8 @@ public:
     }
 
 private:
+    // Child file names must be short; a number each keeps them apart.
+    std::string FileName() { return "Child" + std::to_string(files_++) + ".pnl"; }
     PanelControl Base(const std::string& name, int32_t type, const char* sprite) {
         PanelControl c;
         c.name = name;
@@ -110,6 +112,7 @@ private:
         c.hitBottom = kControlSize;
     }
     int32_t next_ = 0;
+    int32_t files_ = 0;
 };
 
 std::vector<PanelControl> Panels() {
@@ -130,7 +133,7 @@ std::vector<PanelControl> Panels() {
                                           l.Make("StartPanel", "StrategyCheckbox", C),
                                           l.Make("StartPanel", "TimetrialCheckbox", C),
                                           l.Make("StartPanel", "DifficultyPanel", P),
-                                          l.Slider("StartPanel", "DifficultySlider", 560),
+                                          l.Slider("DifficultySlider", 560),
                                           l.Make("StartPanel", "DifficultyOutbox", O),
                                           l.Make("StartPanel", "StartButton", B)}));
     panels.push_back(l.Top("ExitPanel", {l.Make("ExitPanel", "EndGameButton", B),
@@ -138,7 +141,7 @@ std::vector<PanelControl> Panels() {
                                          l.Make("ExitPanel", "CancelExitButton", B)}));
     panels.push_back(l.Top("OptionsPanel", {l.Make("OptionsPanel", "OptionsHeaderPanel", P),
                                             l.Make("OptionsPanel", "SoundVolumePanel", P),
-                                            l.Slider("OptionsPanel", "SoundVolumeSlider", 580),
+                                            l.Slider("SoundVolumeSlider", 580),
                                             l.Make("OptionsPanel", "SoundVolumeOutbox", O),
                                             l.Moved("OptionsPanel", "FullScreenCheckbox", C, 400),
                                             l.Moved("OptionsPanel", "HighScoreButton", B, 450),
