@@ -41,6 +41,8 @@ TEST_F(BoardTest, DragOf95CommitsTwiceAndShowsTheRest) {
     EXPECT_EQ(At(3, 0)->x, 0.0f);
     EXPECT_EQ(BI_GetGhostSlot(), 20);
     EXPECT_EQ(BI_GetDragFlags(), DRAG_PRESSED | DRAG_MOVING | DRAG_ROW);
+    Frame();
+    EXPECT_EQ(Pixel(580, 150), KindColour(column8->kind));  // the ghost enters at the right edge
 
     // Released 25 pixels short of the rest position: the row springs back to it.
     Release(MOUSE_LEFT);

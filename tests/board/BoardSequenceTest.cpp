@@ -181,3 +181,27 @@ TEST_F(BoardSequence, PauseEndsTheGestureAndTakesInputAway) {
     DragRow(130, 150, 40);
     EXPECT_EQ(GM_GetMovesLeft(), kMoves - 1);
 }
+
+TEST_F(BoardSequence, CellsWithoutABlockAreSkippedEverywhere) {
+    CellGrid grid = NearlySolvedGrid();
+    grid.cell[99] = 0;  // no kind: its slot stays empty
+    grid.cell[9] = 9;   // a kind without a picture or category
+    StartGame(grid);
+    ASSERT_EQ(BI_GetBlock(99), nullptr);
+    ASSERT_EQ(BI_GetBlock(9), nullptr);
+    Frame();
+    DragRow(130, 570, 95);  // row 9 with its hole
+    Release(MOUSE_LEFT);
+    PressAt(570, 30, MOUSE_RIGHT);
+    Release(MOUSE_RIGHT);
+    BI_Rotate(ROTATE_ANTICLOCKWISE);
+    BI_Rotate(ROTATE_CLOCKWISE);
+    GM_SetCells(grid);
+    BI_RefreshBoard();
+
+    CompleteLevelByDrag();
+    ASSERT_TRUE(GM_IsLevelComplete());
+    RunStatistics();
+    ASSERT_TRUE(RunLevelChange());
+    for (int slot = 0; slot < 100; slot++) EXPECT_NE(BI_GetBlock(slot), nullptr) << slot;
+}
