@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_archive = "/tmp/mervane-font-fuzz-" + std::to_string(getpid()) + ".fd";
     atexit(RemoveArchive);
     FS_Startup(FS_SOURCE_DISK);
-    g_sheet = {".\\Data\\GameFont.png", PNGW_Solid(512, 512, 0xFFFFFFFFu)};
+    g_sheet = {".\\Data\\GameFont.png", PNGW_Solid(256, 256, 0xFFFFFFFFu)};
     for (int i = 0; i < 255; ++i) g_allCodes[i] = char(i + 1);
     g_allCodes[255] = 0;
     if (GS_Startup("Mervane Demo", nullptr, 800, 600, GS_FORMAT_X8R8G8B8, GS_WINDOWED, "Mervane.ico") != RESULT_OK)
@@ -49,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int32_t number = int32_t(size) * -7919;
         GS_RenderNumber(font, number, GS_Rect{10, 10, 20, 20});
         GS_EndScene();
+        // Presenting lets the driver free the textures of earlier runs.
+        GS_Present();
         GS_ReleaseFont(&font);
     }
     if (font || GS_GetFontCount() != 0) abort();
