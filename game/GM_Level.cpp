@@ -22,6 +22,10 @@ const int32_t EXTRA_TIME_PER_LEVEL = 10;    // seconds fewer per level above the
 const int32_t EXTRA_MOVES_PER_LEVEL = 50;   // moves fewer per level above the table
 // A board that stays solved after this many whole scrambles is left as it is.
 const int32_t MAX_SCRAMBLE_ROUNDS = 100;
+// The largest shift count one scramble draw can ask for.
+const int32_t MAX_SCRAMBLE_DRAW = 4;
+// Budgets far beyond what the history holds would stall the level set-up.
+const int32_t MAX_SCRAMBLE_SHIFTS = 10000;
 // Draws of one placement before it falls back to the first free cell.
 const int32_t MAX_PLACEMENT_DRAWS = 100000;
 
@@ -152,7 +156,9 @@ void m_gmScrambleRound(int32_t shifts) {
     bool stop = false;
     while (!stop) {
         // Stopers come to rest at the far end and lock their lines for good.
-        if (!m_gmScrambleCanShift()) return;
+        // With every line locked the passes only end once a draw can pass the
+        // budget; when none ever can, end here instead of drawing forever.
+        if (!m_gmScrambleCanShift() && shifts - (s.shiftsMade - start) >= MAX_SCRAMBLE_DRAW) return;
         for (int32_t c = 0; c < GM_GRID_SIZE; c++) {
             int32_t d = RAND_Next() % 10 - 5;
             if (s.shiftsMade - start + d > shifts) {
@@ -194,6 +200,7 @@ bool GM_HasDifficultyTable() { return m_hasTable; }
 
 void GM_Scramble(int32_t shifts) {
     GameState& s = m_gmState();
+    if (shifts > MAX_SCRAMBLE_SHIFTS) shifts = MAX_SCRAMBLE_SHIFTS;
     // A board that no scramble can unsolve (no budget, every line locked, one
     // colour only) is left solved after a bound instead of being tried forever.
     for (int32_t round = 0; round < MAX_SCRAMBLE_ROUNDS; round++) {

@@ -185,6 +185,31 @@ TEST(LevelTest, ScrambleStaysWithinItsBudget) {
     }
 }
 
+TEST(LevelTest, LockedBoardStillDrawsUntilTheBudgetIsPassed) {
+    // A Blocker in every row and column: nothing moves, but with a budget below
+    // the largest draw the passes go on until a draw passes it.
+    CellGrid locked = Board({"5121212121", "1521212121", "2152121212", "1215212121", "2121521212",
+                             "1212152121", "2121215212", "1212121521", "2121212152", "1212121215"});
+    for (uint32_t seed : {1u, 77u, 4096u}) {
+        int32_t budget = 2;
+        RAND_Seed(seed);
+        for (bool done = false; !done;) {
+            bool stop = false;
+            for (int c = 0; c < 10 && !stop; c++) stop = RAND_Next() % 10 - 5 > budget;
+            for (int r = 0; r < 10 && !done; r++) done = RAND_Next() % 10 - 5 > budget;
+            done = done || stop;
+        }
+        int expectedNext = RAND_Next();
+
+        GM_Reset();
+        GM_SetCells(locked);
+        RAND_Seed(seed);
+        GM_Scramble(budget);
+        EXPECT_EQ(RAND_Next(), expectedNext) << "seed " << seed;
+        EXPECT_EQ(std::memcmp(locked.cell, GM_GetState().cells.cell, sizeof(locked.cell)), 0);
+    }
+}
+
 TEST(LevelTest, SameSeedSameLevel) {
     InstallTable(Record(25, 25, 25, 25, 4, 2, 2, 2, 120, 40));
     SetUpLevel(MODE_TIMETRIAL, 60, 4242);
