@@ -87,8 +87,8 @@ void m_inUnlink(ReceiverNode* node) {
     }
 }
 
-ReceiverNode* m_inLink(int32_t id, Receiver function) {
-    ReceiverNode* node = MEM_NEW(ReceiverNode);
+// The callers allocate, so the leak report names them as the site.
+ReceiverNode* m_inLink(ReceiverNode* node, int32_t id, Receiver function) {
     if (!node) return nullptr;
     node->id = id;
     node->function = function;
@@ -135,7 +135,7 @@ void m_inKeyEvent(InputKind kind, PL_WParam virtualKey) {
 int32_t IN_Startup(PL_Window* window) {
     if (m_started) return RESULT_OK;
     m_nextId = 0;
-    m_inLink(m_nextId++, nullptr);
+    m_inLink(MEM_NEW(ReceiverNode), m_nextId++, nullptr);
     m_inFillKeyCodes();
     m_leaveWindow = window;
     m_inRequestLeave();
@@ -157,7 +157,7 @@ int32_t IN_AddReceiver(Receiver function, bool atEnd) {
         return -1;
     }
     // Ids are never reused, so removing one receiver can never take another.
-    ReceiverNode* node = m_inLink(m_nextId, function);
+    ReceiverNode* node = m_inLink(MEM_NEW(ReceiverNode), m_nextId, function);
     if (!node) {
         LOG_Write(LOG_ERROR | LOG_FILE, "IN_AddReceiver failed\n");
         return -1;

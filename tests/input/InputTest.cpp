@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "core/Log.h"
 #include "core/Mem.h"
 #include "core/Result.h"
 #include "input/Input.h"
 #include "platform/PL_Events.h"
 #include "platform/PL_Window.h"
+#include "tests/support/TestDir.h"
 
 namespace {
 struct Seen {
@@ -240,6 +242,19 @@ TEST_F(InputTest, ShutdownEmptiesTheRingAndLaterMessagesReachNobody) {
     EXPECT_EQ(IN_AddReceiver(ReceiverA, true), 1);
     Mouse(WM_MOUSEMOVE, 3, 4);
     EXPECT_EQ(Order(), "a");
+}
+TEST_F(InputTest, LeakReportNamesTheFunctionsThatAddedTheNodes) {
+    TestDir dir;
+    LOG_SetFileName("Mervane.log");
+    LOG_Open(0);
+    MEM_Startup();
+    IN_AddReceiver(ReceiverA, true);
+    MEM_Shutdown();
+    LOG_Close();
+    std::string log = dir.read("Mervane.log");
+    EXPECT_NE(log.find("file:Input.cpp"), std::string::npos) << log;
+    EXPECT_NE(log.find("func:IN_Startup\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("func:IN_AddReceiver\n"), std::string::npos) << log;
 }
 }  // namespace
 
