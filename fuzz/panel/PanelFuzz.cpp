@@ -22,6 +22,9 @@
 #include "tools/lib/WavWriter.h"
 #include "ui/UI_Main.h"
 
+struct PL_Window;
+extern "C" bool __wrap__Z15PL_IsForegroundPK9PL_Window(const PL_Window* window) { return window != nullptr; }
+
 namespace {
 
 std::string g_archive;

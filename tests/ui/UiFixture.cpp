@@ -59,22 +59,6 @@ PanelControl Describe(int32_t type, const std::string& name, float x, float y, f
     return c;
 }
 
-void AddSprite(std::vector<FdEntry>& entries, const std::string& name, int32_t width, int32_t height,
-               const std::vector<uint32_t>& colours) {
-    SpriteFile sprite;
-    sprite.name = name;
-    sprite.width = width;
-    sprite.height = height;
-    for (size_t i = 0; i < colours.size(); ++i) {
-        const std::string cell = name + std::to_string(i) + ".png";
-        sprite.cells.push_back(cell);
-        entries.push_back({".\\Data\\Sprites\\" + cell, PNGW_Solid(uint32_t(width), uint32_t(height), colours[i])});
-    }
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(SPR_Write(sprite, bytes));
-    entries.push_back({".\\Data\\Sprites\\" + name + ".spr", bytes});
-}
-
 void PostMouse(uint32_t message) { IN_HandleMessage(message, 0, 0); }
 
 }  // namespace
@@ -117,10 +101,10 @@ void UiTest::SetUp() {
     g_notices.clear();
     g_answer = false;
     g_foreground = true;
-    AddSprite(entries, "Button", 40, 20, {0xFF202020, 0xFF606060, 0xFFA0A0A0});
-    AddSprite(entries, "Panel", 100, 100, {0xFF000080});
-    AddSprite(entries, "Track", 200, 20, {0xFF008000});
-    AddSprite(entries, "Handle", 20, 20, {0xFF800000, 0xFF900000, 0xFFA00000});
+    AddSprite("Button", 40, 20, {0xFF202020, 0xFF606060, 0xFFA0A0A0});
+    AddSprite("Panel", 100, 100, {0xFF000080});
+    AddSprite("Track", 200, 20, {0xFF008000});
+    AddSprite("Handle", 20, 20, {0xFF800000, 0xFF900000, 0xFFA00000});
     std::vector<uint8_t> metrics;
     ASSERT_TRUE(FM_Write(std::vector<uint8_t>(FM_GLYPH_COUNT, 16), metrics));
     entries.push_back({".\\Data\\GameFont.dat", metrics});
@@ -138,6 +122,21 @@ void UiTest::TearDown() {
     FS_Shutdown();
     LOG_Close();
     UI_UnlockClicks();
+}
+
+void UiTest::AddSprite(const std::string& name, int32_t width, int32_t height, const std::vector<uint32_t>& colours) {
+    SpriteFile sprite;
+    sprite.name = name;
+    sprite.width = width;
+    sprite.height = height;
+    for (size_t i = 0; i < colours.size(); ++i) {
+        const std::string cell = name + std::to_string(i) + ".png";
+        sprite.cells.push_back(cell);
+        entries.push_back({".\\Data\\Sprites\\" + cell, PNGW_Solid(uint32_t(width), uint32_t(height), colours[i])});
+    }
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(SPR_Write(sprite, bytes));
+    entries.push_back({".\\Data\\Sprites\\" + name + ".spr", bytes});
 }
 
 void UiTest::AddTree(const PanelControl& root) {

@@ -54,6 +54,8 @@ protected:
     // Panel files go in as ".\Data\Panels\<file name>".
     void AddTree(const PanelControl& root);
     void AddEntry(const std::string& storedPath, const std::vector<uint8_t>& bytes);
+    // "<name>.spr" with one solid picture per colour (0xAARRGGBB, alpha an opacity).
+    void AddSprite(const std::string& name, int32_t width, int32_t height, const std::vector<uint32_t>& colours);
     // Writes the archive and starts every subsystem the toolkit uses.
     void Start();
     ControlHandle Load(const PanelControl& root, ControlCallback callback = Record);
