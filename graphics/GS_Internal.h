@@ -3,6 +3,7 @@
 // the calls one unit makes into another.
 #include <cstdint>
 
+#include "files/FS_DataFile.h"
 #include "graphics/GS_Sprite.h"
 #include "graphics/GS_Texture.h"
 
@@ -47,3 +48,5 @@ void m_gsSetAllSpriteBrightness(int32_t level);
 void m_gsSetAllSpriteColourBits(uint32_t mask, uint32_t bits);
 
 int32_t m_gsClampLevel(int32_t level);
+// Unmaps and closes an archive entry.
+void m_gsCloseEntry(DataFileHandle& entry);

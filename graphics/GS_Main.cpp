@@ -170,7 +170,6 @@ void GS_Shutdown() {
     if (m_gs.window) {
         PL_DestroyWindow(m_gs.window);
         m_gs.window = nullptr;
-        PL_CloseDisplay();
     }
     m_gs.iconLoaded = false;
 }

@@ -64,11 +64,6 @@ void m_gsFreeSprite(SpriteRecord*& slot) {
     slot = nullptr;
 }
 
-void m_gsCloseEntry(DataFileHandle& entry) {
-    FD_UnmapFile(entry);
-    FD_CloseFile(entry);
-}
-
 // Everything after the version check; false when the cells could not all be loaded.
 int32_t m_gsReadSprite(SpriteRecord* sprite, const char* name, const uint8_t* bytes, uint32_t size) {
     int32_t count = size >= kCellsAt ? m_gsReadInt(bytes, kCountAt) : 0;

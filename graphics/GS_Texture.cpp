@@ -38,12 +38,12 @@ bool m_gsMapEntry(const char* name, DataFileHandle* entry, uint8_t** bytes, int3
     return true;
 }
 
+}  // namespace
+
 void m_gsCloseEntry(DataFileHandle& entry) {
     FD_UnmapFile(entry);
     FD_CloseFile(entry);
 }
-
-}  // namespace
 
 int32_t GS_LoadTexture(const char* name, Texture* handle, int32_t width, int32_t height) {
     if (!name || !handle) return RESULT_FAILED;

@@ -124,5 +124,7 @@ void BM_Frame(benchmark::State& state) {
 
 }  // namespace
 
+// Process time includes the software renderer's threads; thread time is the game's own submission work.
 BENCHMARK(BM_Frame)->ArgName("batched")->Arg(1)->Arg(0)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame)->ArgName("batched")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();
