@@ -244,6 +244,17 @@ TEST_F(SpriteTest, SpriteAfterTextBindsItsOwnPictureAgain) {
     GS_ReleaseFont(&font);
 }
 
+TEST_F(SpriteTest, ANewPictureInAFreedSlotIsBoundForDrawing) {
+    Start();
+    Sprite a = Load("White.spr");
+    Frame(kBlue, [&] { GS_DrawSprite(a); });
+    GS_ReleaseSprite(&a);
+    Sprite b = Load("Square.spr");  // its texture takes the freed slot
+    Frame(kBlue, [&] { EXPECT_EQ(GS_DrawSprite(b), RESULT_OK); });
+    EXPECT_EQ(Pixel(105, 60), 0xFF0000u);
+    GS_ReleaseSprite(&b);
+}
+
 TEST_F(SpriteTest, BadSpriteFilesLeaveNothingBehind) {
     std::vector<uint8_t> good;
     SpriteFile file;
