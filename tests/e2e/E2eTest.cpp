@@ -1,0 +1,375 @@
+// The real program on a private X display, driven by real input and judged by
+// real screenshots and the files it writes.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "tests/e2e/Art.h"
+#include "tests/e2e/GameRun.h"
+#include "tests/e2e/Layout.h"
+#include "tests/e2e/XSession.h"
+
+namespace {
+
+const int kScreenWidth = 1280, kScreenHeight = 800;  // wider than 4:3, so full screen is letterboxed
+
+XSession* g_x = nullptr;
+std::map<std::string, LayoutRect> g_layout;
+
+class Environment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        g_x = new XSession(kScreenWidth, kScreenHeight);
+        g_layout = LAYOUT_Read(MV_E2E_SOURCE_DIR "/data/panels");
+    }
+    void TearDown() override {
+        delete g_x;
+        g_x = nullptr;
+    }
+};
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new Environment);
+
+void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+Picture Art(const std::string& name) { return ART_Load(MV_E2E_PICTURES_DIR "/" + name + ".png"); }
+
+std::string Le32(std::initializer_list<int32_t> values) {
+    std::string out;
+    for (int32_t v : values)
+        for (int i = 0; i < 4; ++i) out += char(uint32_t(v) >> (8 * i) & 0xFF);
+    return out;
+}
+
+int32_t ReadLe32(const std::string& bytes, size_t at) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
+    return int32_t(v);
+}
+
+const LayoutRect& At(const std::string& path) {
+    static const LayoutRect none;
+    auto it = g_layout.find(path);
+    EXPECT_NE(it, g_layout.end()) << path << " is not in the layout";
+    return it == g_layout.end() ? none : it->second;
+}
+
+// The picture of a control (first cell) where the layout puts it, moved by dy.
+double Shows(const Screenshot& shot, const ScreenMap& map, const std::string& path, const std::string& picture,
+             int dy = 0) {
+    const LayoutRect& r = At(path);
+    return ART_Match(shot, map, Art(picture), r.x, r.y + dy);
+}
+
+void ClickAt(const ScreenMap& map, double backX, double backY) { g_x->click(map.x(backX), map.y(backY)); }
+void Click(const ScreenMap& map, const std::string& path, int dy = 0) {
+    const LayoutRect& r = At(path);
+    ClickAt(map, r.centreX(), r.centreY() + dy);
+}
+
+// A picture that stays the same for a while: animations and fades are over.
+Screenshot Settled(const ScreenMap& map, int timeoutMs = 15000) {
+    const WindowBox& w = map.window;
+    Screenshot last = g_x->grab(w.x, w.y, w.width, w.height);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int still = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        Sleep(100);
+        Screenshot now = g_x->grab(w.x, w.y, w.width, w.height);
+        still = now.rgb == last.rgb ? still + 1 : 0;
+        last = std::move(now);
+        if (still >= 4) break;
+    }
+    return last;
+}
+
+void Keep(const Screenshot& shot, const std::string& name) {
+    shot.savePng(GR_TestFolder("shots-" + name) + "/" + name + ".png");
+}
+
+// Mean colour of each board cell's middle, the board being 10 × 10 cells of 60 pixels.
+using Cells = std::vector<std::vector<uint32_t>>;
+Cells BoardCells(const Screenshot& shot, const ScreenMap& map) {
+    Cells cells(10, std::vector<uint32_t>(10));
+    for (int r = 0; r < 10; ++r)
+        for (int c = 0; c < 10; ++c) cells[r][c] = ART_MeanColour(shot, map, c * 60 + 18, r * 60 + 18, 24, 24);
+    return cells;
+}
+
+bool SameColour(uint32_t a, uint32_t b) {
+    for (int shift : {16, 8, 0})
+        if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 12) return false;
+    return true;
+}
+
+bool SameRow(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int by) {
+    for (int c = 0; c < 10; ++c)
+        if (!SameColour(a[(c - by + 10) % 10], b[c])) return false;
+    return true;
+}
+
+int ReadNumber(const Screenshot& shot, const ScreenMap& map, const std::string& path, const std::string& picture) {
+    const LayoutRect& r = At(path);
+    static const Picture font = Art("GameFont");
+    return ART_ReadNumber(shot, map, Art(picture), font, r.x, r.y, r.textLeft, r.textTop, r.textRight,
+                          r.textBottom);
+}
+
+// Pulls with the left button held, in steps, as a hand would.
+void Drag(const ScreenMap& map, double fromX, double fromY, double byX, double byY) {
+    g_x->moveTo(map.x(fromX), map.y(fromY));
+    Sleep(60);
+    g_x->press();
+    const int steps = 8;
+    for (int i = 1; i <= steps; ++i) {
+        Sleep(40);
+        g_x->moveTo(map.x(fromX + byX * i / steps), map.y(fromY + byY * i / steps));
+    }
+    Sleep(80);
+    g_x->release();
+}
+
+// The player record a first run writes.
+void ExpectDefaultPlayer(const std::string& bytes) {
+    ASSERT_EQ(bytes.size(), 457u);
+    EXPECT_EQ(ReadLe32(bytes, 0), 10);
+    EXPECT_EQ(ReadLe32(bytes, 4), 10);
+    EXPECT_STREQ(bytes.c_str() + 8, "Mervane");
+    EXPECT_EQ(ReadLe32(bytes, 25), 1);
+    const int32_t scores[10] = {500000, 400000, 300000, 200000, 100000, 50000, 40000, 30000, 20000, 10000};
+    for (size_t table : {37u, 247u})
+        for (int row = 0; row < 10; ++row) {
+            EXPECT_STREQ(bytes.c_str() + table + 21 * row, "Mervane");
+            EXPECT_EQ(ReadLe32(bytes, table + 21 * row + 17), scores[row]);
+        }
+}
+
+// Only the shape of a clean run: first line, both milestones, the count line last, and no report of
+// anything left behind.
+void ExpectCleanLog(const std::string& log) {
+    EXPECT_TRUE(std::regex_search(log, std::regex("^log file created \\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d "
+                                                  "mode:normal\n")))
+        << log;
+    EXPECT_NE(log.find("startup complete\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("shutdown complete\n"), std::string::npos) << log;
+    EXPECT_TRUE(std::regex_search(log, std::regex("\nM:\\d+ W:0 E:0\n$"))) << log;
+    for (const char* word : {"leak", "not released", "unreleased", "still loaded", "open file", "ERROR"})
+        EXPECT_EQ(log.find(word), std::string::npos) << "\"" << word << "\" in\n" << log;
+}
+
+class E2e : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(g_x && g_x->ok()) << "Xvfb did not start";
+        ASSERT_TRUE(std::filesystem::exists(GR_GameFolder() + "/mervane")) << "the game is not built";
+    }
+    std::string folder() const {
+        return GR_TestFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+};
+
+}  // namespace
+
+TEST_F(E2e, FirstRunWelcomesThenStartScreenAndExitButtonEnds) {
+    GameRun game(folder());
+    ASSERT_TRUE(game.start(*g_x));
+    ScreenMap map;
+    ASSERT_TRUE(game.waitWindow(*g_x, map));
+    ASSERT_TRUE(game.waitLog("startup complete\n"));
+    // New settings mean full screen: the whole display, the picture letterboxed in it.
+    EXPECT_EQ(map.window.width, kScreenWidth);
+    EXPECT_EQ(map.window.height, kScreenHeight);
+
+    EXPECT_EQ(game.read("Mervane.cfg"), Le32({1, 10, 0, 60, 60}));
+    ExpectDefaultPlayer(game.read("Player.dat"));
+
+    Screenshot welcome = Settled(map);
+    Keep(welcome, "welcome");
+    EXPECT_GT(Shows(welcome, map, "WelcomePanel->WelcomeHeaderPanel", "WelcomeHeaderPanel"), 0.8);
+    EXPECT_LT(Shows(welcome, map, "StartPanel->StartButton", "StartButton_0"), 0.5);
+    // Nothing outside the letterbox.
+    EXPECT_EQ(welcome.at(2, kScreenHeight / 2), 0u);
+
+    Click(map, "WelcomePanel->CloseButtonSmall");
+    Screenshot start = Settled(map);
+    Keep(start, "start");
+    EXPECT_LT(Shows(start, map, "WelcomePanel->WelcomeHeaderPanel", "WelcomeHeaderPanel"), 0.5);
+    EXPECT_GT(Shows(start, map, "StartPanel->GameModePanel", "GameModePanel"), 0.8);
+    EXPECT_GT(Shows(start, map, "LogoPanel", "LogoPanel"), 0.6);
+
+    Click(map, "MainPanel->MainExitButton");
+    EXPECT_EQ(game.waitExit(), 2);
+    EXPECT_EQ(game.read("Mervane.cfg"), Le32({1, 10, 0, 60, 60}));
+    ExpectDefaultPlayer(game.read("Player.dat"));
+    ExpectCleanLog(game.read("Mervane.log"));
+}
+
+TEST_F(E2e, OptionsVolumeThenStrategyGameDragMovesOneRow) {
+    const std::string dir = folder();
+    GameRun game(dir);
+    // Windowed at scale 1, so pictures and digits compare pixel for pixel; not a first run.
+    game.write("Mervane.cfg", Le32({2, 10, 1, 60, 60}));
+    {
+        GameRun first(GR_TestFolder("OptionsFirstRun"));
+        ASSERT_TRUE(first.start(*g_x));
+        ScreenMap m;
+        ASSERT_TRUE(first.waitWindow(*g_x, m));
+        ASSERT_TRUE(first.waitLog("startup complete\n"));
+        kill(first.pid(), SIGTERM);
+        ASSERT_EQ(first.waitExit(), 2);
+        game.write("Player.dat", first.read("Player.dat"));
+    }
+    ASSERT_TRUE(game.start(*g_x));
+    ScreenMap map;
+    ASSERT_TRUE(game.waitWindow(*g_x, map));
+    ASSERT_TRUE(game.waitLog("startup complete\n"));
+    EXPECT_EQ(map.window.width, 800);
+    EXPECT_EQ(map.window.height, 600);
+
+    Screenshot start = Settled(map);
+    Keep(start, "start");
+    ASSERT_GT(Shows(start, map, "StartPanel->GameModePanel", "GameModePanel"), 0.9);
+
+    // Options over the start screen: the volume handle follows a drag and the box shows the value.
+    Click(map, "MainPanel->OptionsButton");
+    Screenshot options = Settled(map);
+    Keep(options, "options");
+    EXPECT_GT(Shows(options, map, "OptionsPanel->OptionsHeaderPanel", "OptionsHeaderPanel"), 0.9);
+    EXPECT_EQ(ReadNumber(options, map, "OptionsPanel->SoundVolumeOutbox", "SoundVolumeOutbox"), 60);
+    const LayoutRect& track = At("OptionsPanel->SoundVolumeSlider");
+    const Picture handle = Art("VolumeHandle_0");
+    auto handleAt = [&](const Screenshot& shot) {
+        int best = -1;
+        double bestMatch = 0.8;
+        for (int x = track.x; x + handle.width <= track.x + track.width; ++x) {
+            double m = ART_Match(shot, map, handle, x, track.y);
+            if (m > bestMatch) bestMatch = m, best = x;
+        }
+        return best;
+    };
+    const int before = handleAt(options);
+    ASSERT_GE(before, 0);
+    Drag(map, before + handle.width / 2.0, track.centreY(), -60, 0);
+    Screenshot moved = Settled(map);
+    Keep(moved, "volume");
+    const int after = handleAt(moved);
+    EXPECT_GE(after, 0);
+    EXPECT_LT(after, before - 40);
+    const int volume = ReadNumber(moved, map, "OptionsPanel->SoundVolumeOutbox", "SoundVolumeOutbox");
+    EXPECT_GE(volume, 0);
+    EXPECT_LT(volume, 60);
+
+    Click(map, "OptionsPanel->CloseButtonSmall", -130);
+    Screenshot back = Settled(map);
+    EXPECT_LT(Shows(back, map, "OptionsPanel->OptionsHeaderPanel", "OptionsHeaderPanel"), 0.5);
+    EXPECT_GT(Shows(back, map, "StartPanel->GameModePanel", "GameModePanel"), 0.9);
+
+    // A Strategy game; the first level has fallen into place once the picture holds still.
+    Click(map, "StartPanel->StrategyCheckbox");
+    Click(map, "StartPanel->StartButton");
+    Sleep(500);
+    Screenshot playing = Settled(map, 20000);
+    Keep(playing, "playing");
+    EXPECT_LT(Shows(playing, map, "StartPanel->GameModePanel", "GameModePanel"), 0.5);
+    int moves = ReadNumber(playing, map, "MainPanel->MovesOutbox", "MovesOutbox");
+    ASSERT_GT(moves, 0);
+
+    // Blockers and Stopers refuse some rows; the first row that moves must move by exactly one cell.
+    bool shifted = false;
+    for (int row = 0; row < 10 && !shifted; ++row) {
+        Cells was = BoardCells(playing, map);
+        Drag(map, 30, row * 60 + 30, 60, 0);
+        Screenshot now = Settled(map);
+        Cells is = BoardCells(now, map);
+        if (SameRow(was[row], is[row], 0) && !SameRow(was[row], was[row], 1)) {
+            playing = now;
+            continue;  // refused
+        }
+        Keep(now, "dragged");
+        bool othersStill = true;
+        for (int r = 0; r < 10; ++r)
+            if (r != row && !SameRow(was[r], is[r], 0)) othersStill = false;
+        if (!othersStill) {  // a Rotor turned the board: start again from this picture
+            playing = now;
+            moves = ReadNumber(now, map, "MainPanel->MovesOutbox", "MovesOutbox");
+            continue;
+        }
+        EXPECT_TRUE(SameRow(was[row], is[row], 1)) << "row " << row;
+        EXPECT_EQ(ReadNumber(now, map, "MainPanel->MovesOutbox", "MovesOutbox"), moves - 1);
+        shifted = true;
+    }
+    EXPECT_TRUE(shifted);
+
+    // Exit during a game asks first.
+    Click(map, "MainPanel->MainExitButton");
+    Screenshot asked = Settled(map);
+    EXPECT_GT(Shows(asked, map, "ExitPanel->ExitProgramButton", "ExitProgramButton_0"), 0.8);
+    Click(map, "ExitPanel->ExitProgramButton");
+    EXPECT_EQ(game.waitExit(), 2);
+    const std::string cfg = game.read("Mervane.cfg");
+    ASSERT_EQ(cfg.size(), 20u);
+    EXPECT_EQ(ReadLe32(cfg, 0), 2);
+    EXPECT_EQ(ReadLe32(cfg, 4), 10);
+    EXPECT_EQ(ReadLe32(cfg, 8), 1);
+    EXPECT_EQ(ReadLe32(cfg, 12), volume);
+    ExpectCleanLog(game.read("Mervane.log"));
+}
+
+TEST_F(E2e, SecondCopyIsRefusedAndLeavesTheFirstAlone) {
+    const std::string dir = folder();
+    GameRun game(dir);
+    ASSERT_TRUE(game.start(*g_x));
+    ScreenMap map;
+    ASSERT_TRUE(game.waitWindow(*g_x, map));
+    ASSERT_TRUE(game.waitLog("startup complete\n"));
+    const std::string log = game.read("Mervane.log"), cfg = game.read("Mervane.cfg");
+
+    // Same folder and runtime folder as the first copy: only the program is started again.
+    pid_t pid = XS_Spawn({game.path("mervane")}, {"DISPLAY=" + g_x->name(), "SDL_VIDEODRIVER=x11",
+                                                   "SDL_AUDIODRIVER=dummy",
+                                                   "XDG_RUNTIME_DIR=" + dir + "/runtime"});
+    ASSERT_GT(pid, 0);
+    int code = XS_WaitExit(pid, 3000);
+    WindowBox box;
+    // Where the message box shows on the display, it waits for its OK.
+    if (code < 0 && g_x->findWindow("Message", box, 5000)) {
+        g_x->xdotool({"key", "--window", std::to_string(box.id), "Return"});
+        code = XS_WaitExit(pid, 10000);
+    }
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(game.read("Mervane.log"), log);
+    EXPECT_EQ(game.read("Mervane.cfg"), cfg);
+
+    kill(game.pid(), SIGTERM);  // the close box
+    EXPECT_EQ(game.waitExit(), 2);
+}
+
+TEST_F(E2e, MissingOrDamagedArchiveEndsStartUp) {
+    struct Case {
+        const char* name;
+        bool remove;
+        const char* bytes;
+        const char* line;
+    };
+    for (const Case& c : {Case{"missing", true, "", "unable to open FD file:\"Mervane.fd\""},
+                          Case{"damaged", false, "not an archive at all, just words", "ERROR "}}) {
+        SCOPED_TRACE(c.name);
+        GameRun game(GR_TestFolder(std::string("Archive-") + c.name));
+        if (c.remove) game.remove("Mervane.fd");
+        else game.write("Mervane.fd", c.bytes);
+        ASSERT_TRUE(game.start(*g_x));
+        EXPECT_EQ(game.waitExit(), 1);
+        const std::string log = game.read("Mervane.log");
+        EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        EXPECT_EQ(log.find("startup complete"), std::string::npos);
+        // A failed start saves nothing back.
+        EXPECT_EQ(game.read("Mervane.cfg").size(), 0u);
+    }
+}

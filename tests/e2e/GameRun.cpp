@@ -1,0 +1,104 @@
+#include "tests/e2e/GameRun.h"
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+const char* const kTitle = "Mervane Demo";
+const int kBackWidth = 800, kBackHeight = 600;
+}  // namespace
+
+ScreenMap GR_MapWindow(const WindowBox& window) {
+    ScreenMap map;
+    map.window = window;
+    double sx = double(window.width) / kBackWidth, sy = double(window.height) / kBackHeight;
+    map.scale = sx < sy ? sx : sy;
+    map.left = window.x + int((window.width - kBackWidth * map.scale) / 2);
+    map.top = window.y + int((window.height - kBackHeight * map.scale) / 2);
+    return map;
+}
+
+std::string GR_GameFolder() { return MV_E2E_GAME_DIR; }
+
+std::string GR_TestFolder(const std::string& name) {
+    const char* base = std::getenv("MV_TEST_TMP");
+    fs::path dir = fs::path(base ? base : fs::temp_directory_path().string()) / "e2e" / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir.string();
+}
+
+GameRun::GameRun(const std::string& folder) : m_folder(folder + "/game"), m_runtime(folder + "/runtime") {
+    fs::remove_all(m_folder);
+    fs::create_directories(m_folder);
+    fs::create_directories(m_runtime);
+    fs::permissions(m_runtime, fs::perms::owner_all, fs::perm_options::replace);
+    // Only what the game ships: the build folder holds other things too.
+    const fs::path from = GR_GameFolder();
+    for (const char* name : {"mervane", "Mervane.fd", "Mervane.ico"})
+        if (fs::exists(from / name)) fs::copy(from / name, fs::path(m_folder) / name);
+    if (fs::exists(from / "Data")) fs::copy(from / "Data", fs::path(m_folder) / "Data", fs::copy_options::recursive);
+}
+
+GameRun::~GameRun() {
+    if (m_pid > 0 && waitExit(0) < 0) {
+        kill(m_pid, SIGKILL);
+        waitExit(5000);
+    }
+}
+
+std::string GameRun::read(const std::string& name) const {
+    std::ifstream in(path(name), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void GameRun::write(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(path(name), std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+bool GameRun::exists(const std::string& name) const { return fs::exists(path(name)); }
+void GameRun::remove(const std::string& name) const { fs::remove(path(name)); }
+
+bool GameRun::start(const XSession& x, const std::string& wrapper) {
+    std::vector<std::string> argv;
+    std::istringstream words(wrapper);
+    for (std::string w; words >> w;) argv.push_back(w);
+    argv.push_back(path("mervane"));
+    m_pid = XS_Spawn(argv, {"DISPLAY=" + x.name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                            "XDG_RUNTIME_DIR=" + m_runtime});
+    return m_pid > 0;
+}
+
+bool GameRun::waitWindow(const XSession& x, ScreenMap& map, int timeoutMs) const {
+    WindowBox box;
+    if (!x.findWindow(kTitle, box, timeoutMs)) return false;
+    map = GR_MapWindow(box);
+    return true;
+}
+
+bool GameRun::waitLog(const std::string& text, int timeoutMs) const {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+        if (read("Mervane.log").find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+}
+
+int GameRun::waitExit(int timeoutMs) {
+    if (m_pid <= 0) return -1;
+    int code = XS_WaitExit(m_pid, timeoutMs);
+    if (code >= 0) m_pid = -1;
+    return code;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The real program started from a fresh copy of the game folder on a private
+// X display, and the files it leaves beside itself.
+#include <sys/types.h>
+
+#include <string>
+
+#include "tests/e2e/XSession.h"
+
+// The back buffer is 800 × 600; the window shows it scaled with the aspect kept.
+struct ScreenMap {
+    WindowBox window;
+    double scale = 1.0;
+    int left = 0, top = 0;  // root position of back-buffer pixel (0, 0)
+    int x(double backX) const { return left + int(backX * scale + 0.5); }
+    int y(double backY) const { return top + int(backY * scale + 0.5); }
+};
+ScreenMap GR_MapWindow(const WindowBox& window);
+
+class GameRun {
+public:
+    // Copies the game folder into folder (emptied first).
+    explicit GameRun(const std::string& folder);
+    ~GameRun();  // kills a copy still running
+
+    const std::string& folder() const { return m_folder; }
+    std::string path(const std::string& name) const { return m_folder + "/" + name; }
+    std::string read(const std::string& name) const;
+    void write(const std::string& name, const std::string& bytes) const;
+    bool exists(const std::string& name) const;
+    void remove(const std::string& name) const;
+
+    // Starts the program from another working folder; wrapper (e.g. valgrind) goes in front.
+    bool start(const XSession& x, const std::string& wrapper = "");
+    // Waits for the window and maps the back buffer onto it.
+    bool waitWindow(const XSession& x, ScreenMap& map, int timeoutMs = 20000) const;
+    // Waits for a line in the log.
+    bool waitLog(const std::string& text, int timeoutMs = 20000) const;
+    // Exit code, or -1 when still running after timeoutMs.
+    int waitExit(int timeoutMs = 20000);
+    pid_t pid() const { return m_pid; }
+
+private:
+    std::string m_folder;
+    std::string m_runtime;  // the instance lock lives here, so other runs on this machine do not count
+    pid_t m_pid = -1;
+};
+
+// Where the built game folder is.
+std::string GR_GameFolder();
+// A fresh folder for one test below the tests' temporary folder.
+std::string GR_TestFolder(const std::string& name);
