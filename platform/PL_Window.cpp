@@ -114,6 +114,17 @@ bool PL_OpenDisplay() {
         m_plReportSdl("no display");
         return false;
     }
+    // Without a display SDL falls back to drivers that show nothing; only a test asks for those.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool invisible = driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+    if (invisible && !SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        PL_DebugOutput("no display: set DISPLAY or WAYLAND_DISPLAY to the desktop to play on\n");
+        return false;
+    }
+    // The GL driver stays loaded for the rest of the process: windows may come and go, and a
+    // driver unloaded in between takes its names with it when the leak checker looks.
+    SDL_GL_LoadLibrary(nullptr);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
