@@ -21,6 +21,7 @@ namespace {
 const int kWindowSlots = 4;
 PL_Window m_windows[kWindowSlots];
 bool m_displayOpen = false;
+bool m_foregroundOverride = false;
 
 // The sizes a desktop of any size may offer besides its own modes.
 const PL_DisplayMode kStandardSizes[] = {
@@ -256,8 +257,11 @@ bool PL_SetWindowIcon(PL_Window* window, const char* iconFile) {
 bool PL_HasWindowIcon(const PL_Window* window) { return window && window->hasIcon; }
 
 bool PL_IsForeground(const PL_Window* window) {
-    return window && window->sdl && !window->closed && (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    if (!window || !window->sdl || window->closed) return false;
+    return m_foregroundOverride || (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
+
+void PL_SetForegroundOverride(bool foreground) { m_foregroundOverride = foreground; }
 
 bool PL_IsMinimised(const PL_Window* window) {
     return window && window->sdl && (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_MINIMIZED) != 0;

@@ -54,5 +54,7 @@ bool PL_HasWindowIcon(const PL_Window* window);
 
 // Foreground means the window has the keyboard focus.
 bool PL_IsForeground(const PL_Window* window);
+// Headless tools, where no window ever gets the focus, count every open window as in front.
+void PL_SetForegroundOverride(bool foreground);
 bool PL_IsMinimised(const PL_Window* window);
 void PL_SetForeground(PL_Window* window);
