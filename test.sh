@@ -37,7 +37,7 @@ if [ ${#targets[@]} -eq 0 ]; then
   echo "== all tests passed (no fuzz targets yet)"
   exit 0
 fi
-ninja -C build-fuzz "${targets[@]}"
+cmake --build build-fuzz --target "${targets[@]}"
 
 mkdir -p build-fuzz/artifacts build-fuzz/logs
 run_fuzz() {
