@@ -373,3 +373,53 @@ TEST_F(E2e, MissingOrDamagedArchiveEndsStartUp) {
         EXPECT_EQ(game.read("Mervane.cfg").size(), 0u);
     }
 }
+
+TEST_F(E2e, InstalledLauncherStartsTheGameInItsOwnFolder) {
+    const std::string dir = folder();
+    const std::string prefix = dir + "/prefix";
+    const std::string logFile = dir + "/install.txt";
+    pid_t pid = XS_Spawn({"sh", "-c", "cmake --install \"$0\" --prefix \"$1\" > \"$2\" 2>&1", MV_E2E_BUILD_DIR, prefix,
+                          logFile},
+                         {});
+    ASSERT_EQ(XS_WaitExit(pid, 120000), 0) << "cmake --install failed, see " << logFile;
+    const std::string desktop = prefix + "/share/applications/mervane.desktop";
+    if (!std::filesystem::exists(desktop)) GTEST_SKIP() << "this build has no install rules for the launcher";
+
+    std::ifstream in(desktop);
+    std::string line, exec, path, icon;
+    while (std::getline(in, line)) {
+        if (line.rfind("Exec=", 0) == 0) exec = line.substr(5);
+        if (line.rfind("Path=", 0) == 0) path = line.substr(5);
+        if (line.rfind("Icon=", 0) == 0) icon = line.substr(5);
+    }
+    const std::string gameDir = prefix + "/share/mervane";
+    EXPECT_EQ(exec, "\"" + gameDir + "/mervane\"");
+    EXPECT_EQ(path, gameDir);
+    bool iconFound = false;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(prefix + "/share/icons/hicolor"))
+        iconFound = iconFound || e.path().filename() == icon + ".png";
+    EXPECT_TRUE(iconFound);
+    pid_t check = XS_Spawn(
+        {"sh", "-c", "! command -v desktop-file-validate >/dev/null || desktop-file-validate \"$0\"", desktop}, {});
+    EXPECT_EQ(XS_WaitExit(check, 10000), 0);
+
+    // Started the way the launcher does, from a folder that is not the game's.
+    const std::string program = exec.substr(1, exec.size() - 2);
+    std::filesystem::create_directories(dir + "/runtime");
+    pid_t game = XS_Spawn({program}, {"DISPLAY=" + g_x->name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                                      "XDG_RUNTIME_DIR=" + dir + "/runtime"});
+    ASSERT_GT(game, 0);
+    bool started = false;
+    for (int i = 0; i < 1000 && !started; ++i) {
+        std::ifstream log(gameDir + "/Mervane.log");
+        std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        started = text.find("startup complete") != std::string::npos;
+        if (!started) Sleep(20);
+    }
+    EXPECT_TRUE(started);
+    kill(game, SIGTERM);
+    EXPECT_EQ(XS_WaitExit(game, 20000), 2);
+    EXPECT_EQ(std::filesystem::file_size(gameDir + "/Mervane.cfg"), 20u);
+    EXPECT_EQ(std::filesystem::file_size(gameDir + "/Player.dat"), 457u);
+    EXPECT_FALSE(std::filesystem::exists("Mervane.cfg"));
+}
