@@ -14,6 +14,7 @@
 #include "graphics/GS_Main.h"
 #include "input/Input.h"
 #include "persist/Config.h"
+#include "persist/RecordBytes.h"
 #include "platform/PL_Messages.h"
 #include "platform/PL_System.h"
 #include "sound/Sound.h"
@@ -26,6 +27,16 @@ struct PL_Window;
 extern "C" bool __wrap__Z15PL_IsForegroundPK9PL_Window(const PL_Window* window) { return window != nullptr; }
 
 int FlowTest::quitCount = 0;
+
+std::string RecordInts(std::initializer_list<int32_t> values) {
+    std::string out;
+    for (int32_t v : values) {
+        uint8_t b[4];
+        REC_WriteInt(b, v);
+        out.append(reinterpret_cast<char*>(b), 4);
+    }
+    return out;
+}
 
 namespace {
 int32_t g_liveBefore = 0;

@@ -15,16 +15,6 @@
 namespace {
 const char* const kNameBox = "HighScoreInboxPanel->HighScoreInbox";
 
-std::string Ints(std::initializer_list<int32_t> values) {
-    std::string out;
-    for (int32_t v : values) {
-        uint8_t b[4];
-        REC_WriteInt(b, v);
-        out.append(reinterpret_cast<char*>(b), 4);
-    }
-    return out;
-}
-
 int32_t IntAt(const std::string& bytes, size_t at) {
     return REC_ReadInt(reinterpret_cast<const uint8_t*>(bytes.data()) + at);
 }
@@ -59,7 +49,7 @@ std::string NameAt(int32_t mode, int32_t index) {
 class HighScores : public FlowTest {
 protected:
     void StartWith(const std::string& player) {
-        dir.write("Mervane.cfg", Ints({1, 10, 1, 60, 60}));
+        dir.write("Mervane.cfg", RecordInts({1, 10, 1, 60, 60}));
         dir.write("Player.dat", player);
         Start();
     }
@@ -222,7 +212,7 @@ TEST_F(HighScores, ANormalExitWritesTheChosenSettingsAndScores) {
     EXPECT_EQ(GS_IsWindowed(), 1);
     Click("OptionsPanel->CloseButtonSmall");
     ShutDown();
-    EXPECT_EQ(dir.read("Mervane.cfg"), Ints({2, 43, 1, 29, 60}));
+    EXPECT_EQ(dir.read("Mervane.cfg"), RecordInts({2, 43, 1, 29, 60}));
     EXPECT_EQ(dir.read("Player.dat").size(), 457u);
     std::string log = dir.read("Mervane.log");
     EXPECT_NE(log.find("configuration file \"Mervane.cfg\" not found, creating..."), std::string::npos);
@@ -230,7 +220,7 @@ TEST_F(HighScores, ANormalExitWritesTheChosenSettingsAndScores) {
 }
 
 TEST_F(HighScores, DamagedFilesStartTheGameOnDefaultsAndAreWrittenBackSane) {
-    dir.write("Mervane.cfg", Ints({9, 0, 1, 400, 7, 1, 2}));
+    dir.write("Mervane.cfg", RecordInts({9, 0, 1, 400, 7, 1, 2}));
     std::string player(600, '\x7f');
     dir.write("Player.dat", player);
     Start();
@@ -252,7 +242,7 @@ TEST_F(HighScores, DamagedFilesStartTheGameOnDefaultsAndAreWrittenBackSane) {
     Click("HighScoreTablePanel->CloseHighscoresButton");
     Click("OptionsPanel->CloseButtonSmall");
     ShutDown();
-    EXPECT_EQ(dir.read("Mervane.cfg"), Ints({1, 10, 1, 60, 60}));
+    EXPECT_EQ(dir.read("Mervane.cfg"), RecordInts({1, 10, 1, 60, 60}));
     std::string saved = dir.read("Player.dat");
     ASSERT_EQ(saved.size(), 457u);
     EXPECT_EQ(saved[8 + 16], '\0');

@@ -9,7 +9,6 @@
 #include "graphics/GS_Effects.h"
 #include "graphics/GS_Main.h"
 #include "persist/Config.h"
-#include "persist/RecordBytes.h"
 #include "platform/PL_Messages.h"
 #include "sound/Sound.h"
 #include "tests/flow/FlowWorld.h"
@@ -22,16 +21,6 @@ namespace {
 const char* const kPause = "MainPanel->PauseCheckbox";
 const char* const kExit = "MainPanel->MainExitButton";
 const char* const kCancelMove = "MainPanel->CancelMoveButton";
-
-std::string Ints(std::initializer_list<int32_t> values) {
-    std::string out;
-    for (int32_t v : values) {
-        uint8_t b[4];
-        REC_WriteInt(b, v);
-        out.append(reinterpret_cast<char*>(b), 4);
-    }
-    return out;
-}
 
 int32_t Shown(const char* outbox) {
     Control* c = FlowTest::Find(outbox);
@@ -54,7 +43,7 @@ class Screens : public FlowTest {
 protected:
     // A windowed run on the start screen (the welcome screen was seen on an earlier run).
     void StartOnStartScreen() {
-        dir.write("Mervane.cfg", Ints({1, 10, 1, 60, 60}));
+        dir.write("Mervane.cfg", RecordInts({1, 10, 1, 60, 60}));
         Start();
         if (Visible("WelcomePanel")) Click("WelcomePanel->CloseButtonSmall");
     }
@@ -457,11 +446,11 @@ TEST_F(Screens, AMissingDifficultyTableOrPanelFailsTheStartAndSavesNothing) {
     ShutDown();
     EXPECT_NE(dir.read("Mervane.log").find("opening diff file failed"), std::string::npos);
 
-    dir.write("Mervane.cfg", Ints({2, 33, 1, 44, 60}));
+    dir.write("Mervane.cfg", RecordInts({2, 33, 1, 44, 60}));
     GameArchiveOptions noHelp;
     noHelp.missingPanels = {"HelpPanel"};
     EXPECT_FALSE(StartUp(noHelp));
     CFG_SetDifficulty(77);
     ShutDown();
-    EXPECT_EQ(dir.read("Mervane.cfg"), Ints({2, 33, 1, 44, 60}));
+    EXPECT_EQ(dir.read("Mervane.cfg"), RecordInts({2, 33, 1, 44, 60}));
 }
