@@ -66,43 +66,58 @@ uint32_t ART_MeanColour(const Screenshot& shot, const ScreenMap& map, int backX,
 int ART_ReadNumber(const Screenshot& shot, const ScreenMap& map, const Picture& background, const Picture& font,
                    int boxX, int boxY, int textLeft, int textTop, int textRight, int textBottom) {
     if (background.empty() || font.width != 16 * kGlyphCell) return -1;
-    // Text pixels: where the screen differs from the box's own picture.
+    auto luminance = [](uint32_t r, uint32_t g, uint32_t b) { return int(r * 3 + g * 6 + b) / 10; };
+    // Light strokes over the dark field of a text box: pixels clearly brighter than the box's own picture.
     const int top = textTop + (textBottom - textTop - kGlyphCell) / 2;
-    auto isText = [&](int x, int y) {
+    auto seen = [&](int x, int y) {
         if (x < 0 || y < 0 || x >= background.width || y >= background.height) return false;
         const uint8_t* p = &background.rgba[(size_t(y) * background.width + x) * 4];
-        return !Close(ScreenAt(shot, map, boxX + x + 0.5, boxY + y + 0.5), p);
+        uint32_t c = ScreenAt(shot, map, boxX + x + 0.5, boxY + y + 0.5);
+        return luminance(c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF) - luminance(p[0], p[1], p[2]) > 64;
     };
-    // Each digit's glyph as the cells of the sheet hold it (alpha above half).
-    auto glyphScore = [&](int digit, int left) {
-        const int code = '0' + digit, cellX = (code % 16) * kGlyphCell, cellY = (code / 16) * kGlyphCell;
-        int hits = 0, misses = 0;
+    // The bright strokes of each digit's cell in the sheet, and how well the screen shows them at left.
+    auto ink = [&](int digit, int x, int y) {
+        const int code = '0' + digit;
+        const uint8_t* t = &font.rgba[(size_t((code / 16) * kGlyphCell + y) * font.width + (code % 16) * kGlyphCell + x) * 4];
+        return luminance(t[0], t[1], t[2]) * t[3] / 255 > 128;
+    };
+    auto score = [&](int digit, int left, int& inkCount) {
+        int hits = 0, wrong = 0, minX = kGlyphCell, maxX = -1;
+        inkCount = 0;
         for (int y = 0; y < kGlyphCell; ++y)
-            for (int x = 0; x < kGlyphCell; ++x) {
-                bool ink = font.rgba[(size_t(cellY + y) * font.width + cellX + x) * 4 + 3] > 128;
-                bool seen = isText(left + x, top + y);
-                if (ink && seen) ++hits;
-                if (ink != seen && ink) ++misses;
-            }
-        return hits - 2 * misses;
+            for (int x = 0; x < kGlyphCell; ++x)
+                if (ink(digit, x, y)) {
+                    ++inkCount;
+                    minX = x < minX ? x : minX;
+                    maxX = x > maxX ? x : maxX;
+                    if (seen(left + x, top + y)) ++hits;
+                    else ++wrong;
+                }
+        // Strokes on screen inside the glyph's width that the glyph does not have.
+        for (int y = 0; y < kGlyphCell; ++y)
+            for (int x = minX; x <= maxX; ++x)
+                if (!ink(digit, x, y) && seen(left + x, top + y)) ++wrong;
+        return hits - wrong;
     };
     std::string digits;
     for (int left = textLeft - kGlyphCell / 2; left < textRight;) {
-        int best = -1, bestScore = 12;
+        int best = -1, bestScore = 0, bestInk = 0;
         for (int d = 0; d <= 9; ++d) {
-            int s = glyphScore(d, left);
-            if (s > bestScore) {
+            int inkCount = 0, s = score(d, left, inkCount);
+            if (s > bestScore && s * 10 >= inkCount * 6) {
                 bestScore = s;
                 best = d;
+                bestInk = inkCount;
             }
         }
-        // A glyph found here; the next one starts at least a few pixels on.
-        if (best >= 0 && glyphScore(best, left + 1) <= bestScore) {
+        int nextInk = 0;
+        if (best >= 0 && score(best, left + 1, nextInk) <= bestScore) {
             digits += char('0' + best);
-            left += 6;
+            left += 8;
         } else {
             ++left;
         }
+        (void)bestInk;
     }
     if (digits.empty() || digits.size() > 6) return -1;
     return std::atoi(digits.c_str());

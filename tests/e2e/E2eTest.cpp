@@ -74,19 +74,26 @@ void Click(const ScreenMap& map, const std::string& path, int dy = 0) {
     ClickAt(map, r.centreX(), r.centreY() + dy);
 }
 
-// A picture that stays the same for a while: animations and fades are over.
-Screenshot Settled(const ScreenMap& map, int timeoutMs = 15000) {
-    const WindowBox& w = map.window;
-    Screenshot last = g_x->grab(w.x, w.y, w.width, w.height);
+// A picture that stays the same for a while: animations and fades are over, and
+// the window has stopped moving (it is centred and switched to full screen after
+// it first shows). Updates the map to where the window now is.
+Screenshot Settled(ScreenMap& map, int timeoutMs = 15000) {
+    Screenshot last;
+    WindowBox box = map.window;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     int still = 0;
-    while (std::chrono::steady_clock::now() < end) {
+    while (std::chrono::steady_clock::now() < end && still < 4) {
         Sleep(100);
-        Screenshot now = g_x->grab(w.x, w.y, w.width, w.height);
-        still = now.rgb == last.rgb ? still + 1 : 0;
-        last = std::move(now);
-        if (still >= 4) break;
+        WindowBox now;
+        if (!g_x->findWindow("Mervane Demo", now, 0)) now = box;
+        Screenshot shot = g_x->grab(now.x, now.y, now.width, now.height);
+        const bool same = now.x == box.x && now.y == box.y && now.width == box.width &&
+                          now.height == box.height && shot.rgb == last.rgb;
+        still = same ? still + 1 : 0;
+        box = now;
+        last = std::move(shot);
     }
+    map = GR_MapWindow(box);
     return last;
 }
 
@@ -181,17 +188,16 @@ TEST_F(E2e, FirstRunWelcomesThenStartScreenAndExitButtonEnds) {
     GameRun game(folder());
     ASSERT_TRUE(game.start(*g_x));
     ScreenMap map;
-    ASSERT_TRUE(game.waitWindow(*g_x, map));
     ASSERT_TRUE(game.waitLog("startup complete\n"));
-    // New settings mean full screen: the whole display, the picture letterboxed in it.
-    EXPECT_EQ(map.window.width, kScreenWidth);
-    EXPECT_EQ(map.window.height, kScreenHeight);
-
+    ASSERT_TRUE(game.waitWindow(*g_x, map));
     EXPECT_EQ(game.read("Mervane.cfg"), Le32({1, 10, 0, 60, 60}));
     ExpectDefaultPlayer(game.read("Player.dat"));
 
     Screenshot welcome = Settled(map);
     Keep(welcome, "welcome");
+    // New settings mean full screen: the whole display, the picture letterboxed in it.
+    EXPECT_EQ(map.window.width, kScreenWidth);
+    EXPECT_EQ(map.window.height, kScreenHeight);
     EXPECT_GT(Shows(welcome, map, "WelcomePanel->WelcomeHeaderPanel", "WelcomeHeaderPanel"), 0.8);
     EXPECT_LT(Shows(welcome, map, "StartPanel->StartButton", "StartButton_0"), 0.5);
     // Nothing outside the letterbox.
@@ -219,8 +225,6 @@ TEST_F(E2e, OptionsVolumeThenStrategyGameDragMovesOneRow) {
     {
         GameRun first(GR_TestFolder("OptionsFirstRun"));
         ASSERT_TRUE(first.start(*g_x));
-        ScreenMap m;
-        ASSERT_TRUE(first.waitWindow(*g_x, m));
         ASSERT_TRUE(first.waitLog("startup complete\n"));
         kill(first.pid(), SIGTERM);
         ASSERT_EQ(first.waitExit(), 2);
@@ -228,20 +232,20 @@ TEST_F(E2e, OptionsVolumeThenStrategyGameDragMovesOneRow) {
     }
     ASSERT_TRUE(game.start(*g_x));
     ScreenMap map;
-    ASSERT_TRUE(game.waitWindow(*g_x, map));
     ASSERT_TRUE(game.waitLog("startup complete\n"));
+    ASSERT_TRUE(game.waitWindow(*g_x, map));
+    Screenshot start = Settled(map);
+    Keep(start, "windowed-start");
     EXPECT_EQ(map.window.width, 800);
     EXPECT_EQ(map.window.height, 600);
-
-    Screenshot start = Settled(map);
-    Keep(start, "start");
     ASSERT_GT(Shows(start, map, "StartPanel->GameModePanel", "GameModePanel"), 0.9);
 
     // Options over the start screen: the volume handle follows a drag and the box shows the value.
     Click(map, "MainPanel->OptionsButton");
     Screenshot options = Settled(map);
     Keep(options, "options");
-    EXPECT_GT(Shows(options, map, "OptionsPanel->OptionsHeaderPanel", "OptionsHeaderPanel"), 0.9);
+    // The logo stays over the start screen and covers the options' header; the volume label shows.
+    EXPECT_GT(Shows(options, map, "OptionsPanel->SoundVolumePanel", "SoundVolumePanel"), 0.9);
     EXPECT_EQ(ReadNumber(options, map, "OptionsPanel->SoundVolumeOutbox", "SoundVolumeOutbox"), 60);
     const LayoutRect& track = At("OptionsPanel->SoundVolumeSlider");
     const Picture handle = Art("VolumeHandle_0");
@@ -268,7 +272,7 @@ TEST_F(E2e, OptionsVolumeThenStrategyGameDragMovesOneRow) {
 
     Click(map, "OptionsPanel->CloseButtonSmall", -130);
     Screenshot back = Settled(map);
-    EXPECT_LT(Shows(back, map, "OptionsPanel->OptionsHeaderPanel", "OptionsHeaderPanel"), 0.5);
+    EXPECT_LT(Shows(back, map, "OptionsPanel->SoundVolumePanel", "SoundVolumePanel"), 0.5);
     EXPECT_GT(Shows(back, map, "StartPanel->GameModePanel", "GameModePanel"), 0.9);
 
     // A Strategy game; the first level has fallen into place once the picture holds still.
@@ -285,10 +289,11 @@ TEST_F(E2e, OptionsVolumeThenStrategyGameDragMovesOneRow) {
     bool shifted = false;
     for (int row = 0; row < 10 && !shifted; ++row) {
         Cells was = BoardCells(playing, map);
+        if (SameRow(was[row], was[row], 1)) continue;  // a shift would not show
         Drag(map, 30, row * 60 + 30, 60, 0);
         Screenshot now = Settled(map);
         Cells is = BoardCells(now, map);
-        if (SameRow(was[row], is[row], 0) && !SameRow(was[row], was[row], 1)) {
+        if (SameRow(was[row], is[row], 0)) {
             playing = now;
             continue;  // refused
         }
@@ -326,8 +331,6 @@ TEST_F(E2e, SecondCopyIsRefusedAndLeavesTheFirstAlone) {
     const std::string dir = folder();
     GameRun game(dir);
     ASSERT_TRUE(game.start(*g_x));
-    ScreenMap map;
-    ASSERT_TRUE(game.waitWindow(*g_x, map));
     ASSERT_TRUE(game.waitLog("startup complete\n"));
     const std::string log = game.read("Mervane.log"), cfg = game.read("Mervane.cfg");
 

@@ -12,8 +12,8 @@ struct ScreenMap {
     WindowBox window;
     double scale = 1.0;
     int left = 0, top = 0;  // root position of back-buffer pixel (0, 0)
-    int x(double backX) const { return left + int(backX * scale + 0.5); }
-    int y(double backY) const { return top + int(backY * scale + 0.5); }
+    int x(double backX) const { return left + int(backX * scale); }
+    int y(double backY) const { return top + int(backY * scale); }
 };
 ScreenMap GR_MapWindow(const WindowBox& window);
 
