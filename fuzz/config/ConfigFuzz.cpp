@@ -8,6 +8,7 @@
 #include <string>
 
 #include "files/FS_Main.h"
+#include "fuzz/config/FuzzFolder.h"
 #include "persist/Config.h"
 
 namespace {
@@ -53,8 +54,8 @@ void RemoveFolder() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (!mkdtemp(g_folder) || chdir(g_folder) != 0) abort();
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    FUZZ_EnterOwnFolder(argc, argv, g_folder);
     atexit(RemoveFolder);
     FS_Startup(FS_SOURCE_DISK);
     return 0;

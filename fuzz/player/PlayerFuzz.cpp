@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/FS_Main.h"
+#include "fuzz/config/FuzzFolder.h"
 #include "persist/Config.h"
 #include "persist/HighScore.h"
 #include "persist/Player.h"
@@ -57,8 +58,8 @@ void RemoveFolder() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (!mkdtemp(g_folder) || chdir(g_folder) != 0) abort();
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    FUZZ_EnterOwnFolder(argc, argv, g_folder);
     atexit(RemoveFolder);
     FS_Startup(FS_SOURCE_DISK);
     return 0;

@@ -1,0 +1,32 @@
+#pragma once
+// The settings and player files have fixed names beside the program, so these
+// targets work inside a folder of their own. libFuzzer reads its corpus and
+// writes artifacts after initialisation: relative paths among the arguments
+// are made absolute before the folder changes.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+inline std::string FUZZ_Absolute(const char* path) {
+    if (path[0] == '/') return path;
+    char here[4096];
+    if (!getcwd(here, sizeof here)) abort();
+    return std::string(here) + "/" + path;
+}
+
+// Leaves the arguments absolute and the working folder a fresh temporary one.
+inline void FUZZ_EnterOwnFolder(int* argc, char*** argv, char* folderPattern) {
+    const char* prefix = "-artifact_prefix=";
+    for (int i = 1; argv && i < *argc; ++i) {
+        const char* arg = (*argv)[i];
+        std::string fixed;
+        if (strncmp(arg, prefix, strlen(prefix)) == 0) fixed = prefix + FUZZ_Absolute(arg + strlen(prefix));
+        else if (arg[0] != '-') fixed = FUZZ_Absolute(arg);
+        else continue;
+        (*argv)[i] = strdup(fixed.c_str());  // lives as long as the process
+    }
+    if (!mkdtemp(folderPattern) || chdir(folderPattern) != 0) abort();
+}
