@@ -44,14 +44,15 @@ run_fuzz() {
   local target=$1 exe dir corpus seeds
   exe=$(find build-fuzz/fuzz -type f -name "$target" -perm -u+x | head -n 1)
   dir=fuzz/$(basename "$(dirname "$exe")")
-  corpus=build-fuzz/corpus/$target
+  # Absolute paths: a target may change its working folder.
+  corpus=$root/build-fuzz/corpus/$target
   mkdir -p "$corpus"
   # A target's own seeds are "<name>-corpus", otherwise the folder's "corpus".
   seeds=$dir/${target#fuzz_}-corpus
   [ -d "$seeds" ] || seeds=$dir/corpus
   [ -d "$seeds" ] && cp -rn "$seeds"/. "$corpus"/ 2>/dev/null || true
   "$exe" -max_total_time="${MV_FUZZ_SECONDS:-15}" -print_final_stats=1 \
-    -artifact_prefix="build-fuzz/artifacts/$target-" "$corpus" >"build-fuzz/logs/$target.log" 2>&1
+    -artifact_prefix="$root/build-fuzz/artifacts/$target-" "$corpus" >"build-fuzz/logs/$target.log" 2>&1
 }
 
 failed=()
