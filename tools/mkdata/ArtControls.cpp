@@ -22,8 +22,9 @@ void m_textBlock(cairo_t* cr, const std::string& text, Face face, double size, d
                  double w, double h, Rgb colour, double shadow) {
   std::vector<std::string> lines = m_lines(text);
   if (lines.empty()) return;
+  // A label that runs up to the rim looks crammed: keep clear of it on both sides.
   double fit = size;
-  for (const std::string& l : lines) fit = std::min(fit, ART_FitSize(cr, face, l, size, w - 8));
+  for (const std::string& l : lines) fit = std::min(fit, ART_FitSize(cr, face, l, size, w - 24));
   ART_UseFace(cr, face, fit);
   double lineHeight = fit * 1.25;
   double first = y + h / 2 - lineHeight * (lines.size() - 1) / 2;

@@ -27,7 +27,8 @@ extern const Rgb woodDark, wood, woodLight, plate, plateEdge, gold, goldLight, g
     well;
 }
 
-enum Face { FACE_SANS, FACE_SANS_BOLD, FACE_SERIF_BOLD, FACE_COUNT };
+// The condensed face is the game font's: the game's fixed text cells are narrow.
+enum Face { FACE_SANS, FACE_SANS_BOLD, FACE_SERIF_BOLD, FACE_SANS_CONDENSED_BOLD, FACE_COUNT };
 
 // A canvas of a given size; finish() turns it into a Picture.
 class Canvas {

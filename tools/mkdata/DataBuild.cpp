@@ -363,9 +363,34 @@ bool m_difficulty(Build& b, std::string& error) {
   return m_add(b, "", "Diff.dat", std::move(bytes), error);
 }
 
+// Texts the game draws into cells of fixed width: the longest name of the name
+// entry and of the high-score table (marked with stars as the newest entry), the
+// last rank and the version text.
+const struct {
+  const char* text;
+  int width;
+} kFixedCells[] = {{"WWWWWWWWWW", 204}, {"*WWWWWWWWWW*", 204}, {"10.", 50}, {"1.0.0", 60}};
+
+// Squeezes the few widest letters (W, M, @ …) just enough for the name cells.
+const int kWidestGlyph = 18;
+
+bool m_fitsFixedCells(const FontSheet& font, std::string& error) {
+  for (const auto& cell : kFixedCells) {
+    int width = 0;
+    for (const char* c = cell.text; *c; ++c) width += font.widths[uint8_t(*c)];
+    if (width > cell.width) {
+      error = "GameFont: \"" + std::string(cell.text) + "\" is " + std::to_string(width) +
+              " pixels wide, the game's cell only " + std::to_string(cell.width);
+      return false;
+    }
+  }
+  return true;
+}
+
 bool m_font(Build& b, std::string& error) {
   FontSheet font;
-  if (!FNT_Render(FACE_SANS_BOLD, 21, font, error) || !m_addPicture(b, "", "GameFont.png", font.sheet, error))
+  if (!FNT_Render(FACE_SANS_CONDENSED_BOLD, 20, font, error, kWidestGlyph) || !m_fitsFixedCells(font, error) ||
+      !m_addPicture(b, "", "GameFont.png", font.sheet, error))
     return false;
   std::vector<uint8_t> metrics;
   if (!FM_Write(std::vector<uint8_t>(font.widths.begin(), font.widths.end()), metrics, &error)) return false;

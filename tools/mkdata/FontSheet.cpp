@@ -23,7 +23,7 @@ std::string m_utf8(int code) {
 
 }  // namespace
 
-bool FNT_Render(Face face, double pixelSize, FontSheet& out, std::string& error) {
+bool FNT_Render(Face face, double pixelSize, FontSheet& out, std::string& error, int maxWidth) {
   Canvas c(kCell * 16, kCell * 16);
   cairo_t* cr = c.cr();
   ART_UseFace(cr, face, pixelSize);
@@ -46,6 +46,11 @@ bool FNT_Render(Face face, double pixelSize, FontSheet& out, std::string& error)
     // the advance already holds the side bearings; one pixel more keeps the
     // dark rims of neighbours from running together
     int width = int(std::lround(e.x_advance)) + 1;
+    double squeeze = 1.0;
+    if (width > maxWidth && e.x_advance > 0) {
+      squeeze = (maxWidth - 1) / e.x_advance;
+      width = maxWidth;
+    }
     if (width > kCell) {
       error = "glyph " + std::to_string(code) + " is " + std::to_string(width) + " pixels wide";
       return false;
@@ -59,8 +64,11 @@ bool FNT_Render(Face face, double pixelSize, FontSheet& out, std::string& error)
     cairo_save(cr);
     cairo_rectangle(cr, (code % 16) * kCell, (code / 16) * kCell, kCell, kCell);
     cairo_clip(cr);
-    cairo_move_to(cr, x, y);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, squeeze, 1.0);
+    cairo_move_to(cr, 0, 0);
     cairo_text_path(cr, text.c_str());
+    cairo_identity_matrix(cr);
     ART_SetColour(cr, ART_Hex(0x000000), 0.9);
     cairo_set_line_width(cr, 2 * kRim + 0.5);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);

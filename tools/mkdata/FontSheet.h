@@ -16,5 +16,7 @@ struct FontSheet {
   std::array<uint8_t, 255> widths{};
 };
 
+// Glyphs wider than maxWidth (spacing included) are squeezed sideways to it, so a
+// face can keep its size while the widest letters fit the game's fixed cells.
 // Fails when a glyph would not fit its cell.
-bool FNT_Render(Face face, double pixelSize, FontSheet& out, std::string& error);
+bool FNT_Render(Face face, double pixelSize, FontSheet& out, std::string& error, int maxWidth = 32);
