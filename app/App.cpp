@@ -1,22 +1,33 @@
 #include "app/App.h"
 
+#include "board/BI_Main.h"
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/Mem.h"
 #include "core/Result.h"
+#include "files/FS_DataFile.h"
+#include "files/FS_Main.h"
+#include "flow/Game.h"
+#include "game/GameState.h"
+#include "graphics/GS_Main.h"
+#include "graphics/GS_Text.h"
 #include "input/Input.h"
-#include "platform/PL_Device.h"
+#include "persist/Config.h"
 #include "platform/PL_Events.h"
 #include "platform/PL_System.h"
-#include "platform/PL_Window.h"
+#include "sound/Sound.h"
+#include "ui/UI_Main.h"
 
 namespace {
 const char* const kTitle = "Mervane Demo";
 const int32_t kBackBufferWidth = 800;
 const int32_t kBackBufferHeight = 600;
+const GS_Rect kVersionRect = {0, 580, 60, 600};
 
 bool m_running = true;
-PL_Window* m_window = nullptr;
+Font m_versionFont = nullptr;
+// A Strategy game paused only because the window went away resumes when it is back.
+bool m_pausedWhileAway = false;
 APP_StepObserver m_observer = nullptr;
 
 struct StartupStep {
@@ -46,26 +57,28 @@ bool m_appStartTracker() {
     return true;
 }
 
+bool m_appStartFiles() { return FS_Startup(FS_SOURCE_DISK) == RESULT_OK; }
+bool m_appOpenArchive() { return FD_Startup("Mervane.fd") == RESULT_OK; }
+
 bool m_appStartClock() {
     CLK_Startup();
     return true;
 }
 
-bool m_appStartGraphics() {
-    if (!PL_OpenDisplay()) {
-        LOG_Write(LOG_ERROR | LOG_FILE, "opening the display failed\n");
-        return false;
-    }
-    m_window = PL_CreateWindow(kTitle, 0, 0, kBackBufferWidth, kBackBufferHeight, PL_WINDOW_CENTRED, APP_WindowProc);
-    if (!m_window) {
-        LOG_Write(LOG_ERROR | LOG_FILE, "creating window failed\n");
-        return false;
-    }
-    if (!PL_CreateDevice(m_window, kBackBufferWidth, kBackBufferHeight, true)) {
-        LOG_Write(LOG_ERROR | LOG_FILE, "creating Direct3D device failed\n");
-        return false;
-    }
+bool m_appSetWindowProc() {
+    GS_SetWindowProc(APP_WindowProc);
     return true;
+}
+
+bool m_appLoadSettings() {
+    CFG_LoadFiles();
+    return true;
+}
+
+bool m_appStartGraphics() {
+    uint32_t flags = (CFG_GetWindowed() ? static_cast<uint32_t>(GS_WINDOWED) : 0u) | GS_CENTRED;
+    return GS_Startup(kTitle, nullptr, kBackBufferWidth, kBackBufferHeight, GS_FORMAT_X8R8G8B8, flags,
+                      "Mervane.ico") == RESULT_OK;
 }
 
 bool m_appRaisePriority() {
@@ -74,15 +87,41 @@ bool m_appRaisePriority() {
 }
 
 bool m_appStartInput() {
-    LOG_SetOwnerWindow(m_window);
-    IN_Startup(m_window);
+    LOG_SetOwnerWindow(GS_GetWindow());
+    IN_Startup(GS_GetWindow());
     return true;
 }
 
 bool m_appBringToFront() {
-    if (!PL_IsForeground(m_window)) PL_SetForeground(m_window);
+    if (!GS_IsForeground()) GS_SetForeground();
     return true;
 }
+
+bool m_appStartSound() {
+    SS_Startup(GS_GetWindow());
+    return true;
+}
+
+bool m_appStartToolkit() {
+    UI_Startup();
+    return true;
+}
+
+bool m_appStartGame() {
+    GAME_SetQuitAction(APP_RequestStop);
+    return GAME_Startup() == RESULT_OK;
+}
+
+// A device that starts full screen goes through windowed once, so the window settles on the desktop.
+bool m_appSettleFullScreen() {
+    if (GS_IsWindowed() == 0) {
+        GS_SetWindowed(1);
+        GS_SetWindowed(0);
+    }
+    return true;
+}
+
+bool m_appLoadVersionFont() { return GS_LoadFont("GameFont.png", "GameFont.dat", &m_versionFont) == RESULT_OK; }
 
 bool m_appReportStarted() {
     LOG_Write(LOG_MESSAGE | LOG_FILE, "startup complete\n");
@@ -93,55 +132,107 @@ const StartupStep kStartup[] = {
     {"instance lock", m_appTakeInstanceLock},
     {"log", m_appOpenLog},
     {"allocation tracker", m_appStartTracker},
+    {"files", m_appStartFiles},
+    {"archive", m_appOpenArchive},
     {"clock", m_appStartClock},
+    {"window procedure", m_appSetWindowProc},
+    {"settings", m_appLoadSettings},
     {"graphics", m_appStartGraphics},
     {"priority", m_appRaisePriority},
     {"input", m_appStartInput},
     {"foreground", m_appBringToFront},
+    {"sound", m_appStartSound},
+    {"toolkit", m_appStartToolkit},
     {"foreground again", m_appBringToFront},
+    {"game", m_appStartGame},
+    {"full screen", m_appSettleFullScreen},
+    {"version font", m_appLoadVersionFont},
     {"startup complete", m_appReportStarted},
 };
 
-void m_appStopClock(int32_t) { CLK_Shutdown(); }
+void m_appStopGame(int32_t) { GAME_Shutdown(); }
 
-void m_appStopGraphics(int32_t) {
-    PL_DestroyDevice();
-    PL_DestroyWindow(m_window);
-    m_window = nullptr;
-    PL_CloseDisplay();
+void m_appSaveSettings(int32_t result) {
+    if (result == RESULT_OK) CFG_SaveFiles();
 }
 
+void m_appStopToolkit(int32_t) { UI_Shutdown(); }
+void m_appStopClock(int32_t) { CLK_Shutdown(); }
+
+void m_appReleaseVersionFont(int32_t) {
+    if (m_versionFont) GS_ReleaseFont(&m_versionFont);
+    m_versionFont = nullptr;
+}
+
+void m_appStopGraphics(int32_t) { GS_Shutdown(); }
 void m_appStopInput(int32_t) { IN_Shutdown(); }
+void m_appStopSound(int32_t) { SS_Shutdown(); }
 void m_appClearRunning(int32_t) { m_running = false; }
+
+void m_appCloseFiles(int32_t) {
+    FD_Shutdown();
+    FS_Shutdown();
+}
+
 void m_appReportLeaks(int32_t) { MEM_Shutdown(); }
 void m_appReportShutdown(int32_t) { LOG_Write(LOG_MESSAGE | LOG_FILE, "shutdown complete\n"); }
 void m_appCloseLog(int32_t) { LOG_Close(); }
 void m_appReleaseInstanceLock(int32_t) { PL_ReleaseInstanceLock(); }
 
 const ShutdownStep kShutdown[] = {
+    {"game", m_appStopGame},
+    {"settings", m_appSaveSettings},
+    {"toolkit", m_appStopToolkit},
     {"clock", m_appStopClock},
+    {"version font", m_appReleaseVersionFont},
     {"graphics", m_appStopGraphics},
+    {"toolkit again", m_appStopToolkit},
     {"input", m_appStopInput},
+    {"sound", m_appStopSound},
     {"running", m_appClearRunning},
+    {"files", m_appCloseFiles},
     {"leak report", m_appReportLeaks},
     {"shutdown complete", m_appReportShutdown},
     {"log", m_appCloseLog},
     {"instance lock", m_appReleaseInstanceLock},
 };
 
-// Between frames (a window move, a paint while in the background) the picture is redrawn at once.
+// Between frames (a window move, a paint while in the background, going away) the picture is redrawn at once.
 void m_appDrawFrameNow() {
-    PL_BeginScene();
-    PL_EndScene();
-    PL_Present();
+    GS_BeginScene();
+    BI_DrawBoard();
+    UI_Draw();
+    GS_EndScene();
+    GS_Present();
 }
 
-// A closed window or a failed event system can never bring the game to the front again.
-bool m_appWaitEnds() { return !m_running || PL_IsForeground(m_window); }
+bool m_appMayPauseForAway() {
+    return BI_IsGameActive() && !GM_IsPaused() && !BI_IsAnimating() && !BI_IsLevelStatsShown();
+}
+
+// Going away pauses a game under way: a Timetrial game shows its paused picture and stays
+// paused until the player unpauses it; a Strategy game just stops its clock.
+void m_appPauseForAway() {
+    bool away = !GS_IsForeground() || GS_IsIconic();
+    if (!away) return;
+    if (m_appMayPauseForAway() && GM_GetMode() == MODE_TIMETRIAL) {
+        GM_Pause();
+        BI_ShowPaused();
+        UI_Check("MainPanel->PauseCheckbox");
+        m_appDrawFrameNow();
+    }
+    if (m_appMayPauseForAway()) {
+        GM_Pause();
+        m_pausedWhileAway = true;
+    }
+}
+
+bool m_appWaitEnds() { return !m_running || (GS_IsDeviceReady() && GS_IsForeground()); }
 
 void m_appPumpMessages() {
     PL_Message message;
-    if (!PL_IsForeground(m_window)) {
+    if (!GS_IsForeground() || GS_GetDeviceState() != GS_DEVICE_OK) {
+        m_appPauseForAway();
         // Nothing is drawn and no game time passes while the game is away.
         while (!m_appWaitEnds()) {
             if (!PL_WaitMessage(message)) {
@@ -151,6 +242,9 @@ void m_appPumpMessages() {
             }
             PL_DispatchMessage(message);
         }
+        if (GS_GetDeviceState() != GS_DEVICE_OK) GS_ResetDevice();
+        if (m_pausedWhileAway && GM_GetMode() == MODE_STRATEGY) GM_Resume();
+        m_pausedWhileAway = false;
     }
     if (PL_PeekMessage(message)) PL_DispatchMessage(message);
 }
@@ -173,14 +267,21 @@ int32_t APP_Shutdown(int32_t result) {
     return result;
 }
 
+void APP_Frame() {
+    m_appPumpMessages();
+    BI_FrameStep();
+    GS_Present();
+    GS_BeginScene();
+    GS_Clear(0xFF000000);
+    BI_UpdateBlocks();
+    BI_DrawBoard();
+    UI_Draw();
+    if (GAME_IsStartPanelVisible() && m_versionFont) GS_RenderText(m_versionFont, "1.0.0", kVersionRect);
+    GS_EndScene();
+}
+
 void APP_Run() {
-    while (m_running) {
-        m_appPumpMessages();
-        PL_Present();
-        PL_BeginScene();
-        PL_Clear(0xFF000000);
-        PL_EndScene();
-    }
+    while (m_running) APP_Frame();
 }
 
 int APP_Main() {
@@ -193,10 +294,10 @@ int APP_Main() {
 PL_Result APP_WindowProc(uint32_t id, PL_WParam wParam, PL_LParam lParam) {
     switch (id) {
         case WM_MOVE:
-            if (!PL_IsFullScreen(m_window) && m_running) m_appDrawFrameNow();
+            if (GS_IsWindowed() && m_running) m_appDrawFrameNow();
             break;
         case WM_PAINT:
-            if (!PL_IsFullScreen(m_window) && !PL_IsForeground(m_window) && m_running) m_appDrawFrameNow();
+            if (GS_IsWindowed() && !GS_IsForeground() && m_running) m_appDrawFrameNow();
             break;
         case WM_CLOSE: m_running = false; break;
         case WM_SYSKEYDOWN: return 0;  // Alt, F10 and Alt+F4 do nothing
@@ -207,5 +308,5 @@ PL_Result APP_WindowProc(uint32_t id, PL_WParam wParam, PL_LParam lParam) {
 
 bool APP_IsRunning() { return m_running; }
 void APP_RequestStop() { m_running = false; }
-PL_Window* APP_GetWindow() { return m_window; }
+PL_Window* APP_GetWindow() { return GS_GetWindow(); }
 void APP_SetStepObserver(APP_StepObserver observer) { m_observer = observer; }

@@ -11,6 +11,8 @@ struct PL_Window;
 int32_t APP_Startup();
 // Every step runs whatever start-up reached; returns result.
 int32_t APP_Shutdown(int32_t result);
+// One pass of the main loop: messages, the board's step, present, then the next picture.
+void APP_Frame();
 // One frame per pass until running is cleared.
 void APP_Run();
 // Start-up, main loop, shut-down: exit code 2 after a normal run, 1 after a failed start-up.

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -19,17 +20,21 @@
 #include "platform/PL_Events.h"
 #include "platform/PL_System.h"
 #include "platform/PL_Window.h"
+#include "tests/support/GameArchive.h"
 #include "tests/support/TestDir.h"
 
 namespace {
 
 const std::vector<std::string> kStartupSteps = {
-    "instance lock", "log", "allocation tracker", "clock", "graphics", "priority", "input",
-    "foreground", "foreground again", "startup complete",
+    "instance lock", "log",   "allocation tracker", "files", "archive", "clock",
+    "window procedure", "settings", "graphics", "priority", "input", "foreground",
+    "sound", "toolkit", "foreground again", "game", "full screen", "version font", "startup complete",
 };
 const std::vector<std::string> kShutdownSteps = {
-    "clock", "graphics", "input", "running", "leak report", "shutdown complete", "log", "instance lock",
+    "game",  "settings", "toolkit", "clock", "version font", "graphics", "toolkit again", "input",
+    "sound", "running",  "files",   "leak report", "shutdown complete", "log", "instance lock",
 };
+const size_t kArchiveStep = 4;
 
 std::vector<std::string> g_steps;
 void recordStep(const char* step) { g_steps.push_back(step); }
@@ -51,6 +56,9 @@ class App : public testing::Test {
 protected:
     void SetUp() override {
         setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+        ASSERT_TRUE(GA_WriteArchive(dir.file("Mervane.fd")));
+        // Windowed, Timetrial, difficulty 10, volume 60.
+        dir.write("Mervane.cfg", std::string("\x01\0\0\0\x0a\0\0\0\x01\0\0\0\x3c\0\0\0\x3c\0\0\0", 20));
         PL_SetMessageBoxRecordOnly(true);
         g_steps.clear();
         g_events.clear();
@@ -94,24 +102,28 @@ TEST_F(App, StartsAndShutsDownInOrder) {
     EXPECT_TRUE(lockIsFree(dir));
     std::string log = dir.read("Mervane.log");
     EXPECT_EQ(log.rfind("log file created ", 0), 0u) << log;
-    EXPECT_NE(log.find("mode:normal\nstartup complete\nshutdown complete\nM:"), std::string::npos) << log;
-    EXPECT_NE(log.find(" W:" + std::to_string(before.warnings) + " E:" + std::to_string(before.errors) + "\n"),
+    EXPECT_NE(log.find("\nstartup complete\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\nshutdown complete\nM:"), std::string::npos) << log;
+    // The test folder holds no icon: that is the one error of the run.
+    EXPECT_NE(log.find("\nERROR extracting icon \"Mervane.ico\" failed\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" W:" + std::to_string(before.warnings) + " E:" + std::to_string(before.errors + 1) + "\n"),
               std::string::npos)
         << log;
 }
 
 TEST_F(App, AFailingStepStillRunsEveryShutdownStepAndExitsWithOne) {
-    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
-    int code = APP_Main();
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    EXPECT_EQ(code, 1);
-    std::vector<std::string> upToGraphics(kStartupSteps.begin(), kStartupSteps.begin() + 5);
-    EXPECT_EQ(g_steps, joined(upToGraphics, kShutdownSteps));
+    // Without the archive start-up fails at its fifth step.
+    std::remove(dir.file("Mervane.fd").c_str());
+    EXPECT_EQ(APP_Main(), 1);
+    std::vector<std::string> upToArchive(kStartupSteps.begin(), kStartupSteps.begin() + kArchiveStep + 1);
+    EXPECT_EQ(g_steps, joined(upToArchive, kShutdownSteps));
     EXPECT_FALSE(CLK_IsRunning());
     EXPECT_FALSE(LOG_IsOpen());
     EXPECT_TRUE(lockIsFree(dir));
+    EXPECT_FALSE(dir.exists("Player.dat")) << "nothing is saved after a failed start-up";
     std::string log = dir.read("Mervane.log");
-    EXPECT_NE(log.find("\nERROR opening the display failed\nshutdown complete\nM:"), std::string::npos) << log;
+    EXPECT_NE(log.find("unable to open FD file:\"Mervane.fd\""), std::string::npos) << log;
+    EXPECT_NE(log.find("\nshutdown complete\nM:"), std::string::npos) << log;
     EXPECT_EQ(log.find("startup complete"), std::string::npos);
 }
 
