@@ -283,6 +283,29 @@ TEST_F(DataTest, ScreensAreLaidOutAsTheGameDrawsThem) {
   // the version text at the bottom left stays clear of the start screen's panels
   for (const char* panel : {"MainPanel", "StartPanel", "LogoPanel"})
     EXPECT_FALSE(Overlap(PictureBox(Find(panel)), {0, 580, 60, 600})) << panel;
+  // the title stays up over the welcome and the start screen's options, and is drawn over them
+  for (const char* panel : {"WelcomePanel", "OptionsPanel"})
+    EXPECT_FALSE(Overlap(PictureBox(Find(panel)), PictureBox(Find("LogoPanel")))) << panel;
+}
+
+TEST_F(DataTest, TheLongestTextsFitTheCellsTheGameDrawsThemIn) {
+  std::vector<uint8_t> widths = ReadEntry("GameFont.dat");
+  ASSERT_EQ(widths.size(), 255u);
+  struct Case {
+    const char* text;
+    int cell;
+  } cases[] = {
+      {"WWWWWWWWWW", 204},    // a full name in the table's name column
+      {"*WWWWWWWWWW*", 204},  // the same name as the newest entry
+      {"MMMMMMMMMM", 204},
+      {"10.", 50},            // the last rank
+      {"1.0.0", 60},          // the version text
+  };
+  for (const Case& c : cases) {
+    int width = 0;
+    for (const char* p = c.text; *p; ++p) width += widths[uint8_t(*p)];
+    EXPECT_LE(width, c.cell) << c.text;
+  }
 }
 
 TEST_F(DataTest, SoundsAreShortAndUnclipped) {

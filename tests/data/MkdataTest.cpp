@@ -111,6 +111,28 @@ TEST_F(FontSheetTest, GlyphsAreCentredInTheirCellsWithTheirWidths) {
   EXPECT_GT(font.widths[' '], 0);
 }
 
+TEST_F(FontSheetTest, TheWidestGlyphsAreSqueezedIntoTheirWidth) {
+  FontSheet font;
+  std::string error;
+  ASSERT_TRUE(FNT_Render(FACE_SANS_CONDENSED_BOLD, 20, font, error, 18)) << error;
+  for (int code : {'W', 'M', 'm', '@', 'i', '1'}) {
+    int w = font.widths[code];
+    ASSERT_LE(w, 18) << char(code);
+    // the game draws the cell from trunc((32 - w) / 2) on and the next glyph w pixels later
+    int boxLeft = (32 - w) / 2;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        size_t at = (size_t((code / 16) * 32 + y) * 512 + (code % 16) * 32 + x) * 4;
+        if (font.sheet.rgba[at + 3] > 128) {
+          EXPECT_GE(x, boxLeft - 1) << char(code);
+          EXPECT_LE(x, boxLeft + w) << char(code);
+        }
+      }
+  }
+  EXPECT_EQ(font.widths['W'], 18);
+  EXPECT_LT(font.widths['i'], 18);
+}
+
 TEST(Icon, WritesOneBitmapPerSize) {
   std::vector<Picture> images;
   for (int n : {16, 32}) {
