@@ -1,11 +1,15 @@
 #include <cstring>
+#include <vector>
 
 #include "board/BI_Main.h"
+#include "core/Clock.h"
 #include "flow/HighScoreScreen.h"
 #include "game/GameState.h"
 #include "graphics/GS_Main.h"
 #include "persist/HighScore.h"
+#include "persist/Player.h"
 #include "persist/RecordBytes.h"
+#include "platform/PL_Device.h"
 #include "platform/PL_Messages.h"
 #include "sound/Sound.h"
 #include "tests/flow/FlowWorld.h"
@@ -248,4 +252,55 @@ TEST_F(HighScores, DamagedFilesStartTheGameOnDefaultsAndAreWrittenBackSane) {
     EXPECT_EQ(saved[8 + 16], '\0');
     EXPECT_EQ(IntAt(saved, 25), 1);
     EXPECT_EQ(IntAt(saved, 29), 0);
+}
+
+TEST_F(HighScores, TheTableStarsTheLatestRowUntilItsReset) {
+    StartWith(PlayerFile(true, false));
+    PlayAndEnd(MODE_TIMETRIAL);
+    ConfirmName("Ada");
+    // The table is drawn by the frame step onto the finished frame, before it is shown.
+    auto lit = [&](int x, int y) {
+        Frame();
+        BI_FrameStep();
+        std::vector<uint8_t> rgba(800 * 600 * 4);
+        EXPECT_TRUE(PL_ReadBackBuffer(rgba.data(), uint32_t(rgba.size())));
+        const uint8_t* p = &rgba[(size_t(y) * 800 + size_t(x)) * 4];
+        return p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF;
+    };
+    // Row 1: "ada" covers x 229 … 293 in its 16-pixel glyphs; "*ada*" reaches out to 213.
+    EXPECT_TRUE(lit(134, 159));  // the rank label
+    EXPECT_TRUE(lit(261, 159));
+    EXPECT_TRUE(lit(217, 159));
+    EXPECT_FALSE(lit(184, 188));  // row 2's "Mervane" is not marked: it begins at 197
+    Click("HighScoreTablePanel->ResetButton");
+    EXPECT_FALSE(lit(184, 159));
+    EXPECT_TRUE(lit(261, 159));
+}
+
+TEST_F(HighScores, AGameOutOfTimeAnnouncesItsEndAndRecordsTheLevelReached) {
+    StartWith(PlayerFile(false, false));
+    UI_SetValue("StartPanel->DifficultySlider", 40);
+    Control* slider = Find("StartPanel->DifficultySlider");
+    MoveTo(int(slider->position.x) + 105, int(slider->position.y) + 5);
+    LeftDown();
+    LeftUp();
+    Click("StartPanel->StartButton");
+    Frame();
+    int32_t announced = BI_GetPlayCount("GameOver.wav");
+    CLK_AdvanceTicks(101000);
+    Frame();
+    EXPECT_EQ(BI_GetPlayCount("GameOver.wav"), announced + 1);
+    EXPECT_EQ(PLR_GetHighestLevel(MODE_TIMETRIAL), 42);
+    EXPECT_EQ(PLR_GetHighestLevel(MODE_STRATEGY), 10);
+    EXPECT_FALSE(Visible("StartPanel"));
+    EXPECT_FALSE(Clickable("MainPanel->OptionsButton"));
+    CLK_AdvanceTicks(2990);
+    Frame();
+    EXPECT_FALSE(Visible("StartPanel"));
+    CLK_AdvanceTicks(20);
+    Frame();
+    EXPECT_TRUE(Visible("StartPanel"));
+    EXPECT_FALSE(Visible("HighScoreInboxPanel"));
+    ShutDown();
+    EXPECT_EQ(IntAt(dir.read("Player.dat"), 4), 42);
 }
