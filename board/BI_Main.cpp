@@ -68,8 +68,9 @@ void m_biLoadBoardSprite(const char* name, Sprite* sprite, float x, float y) {
     GS_SetSpritePosition(*sprite, x, y);
 }
 
+// Everything but the board itself, which only BI_Destroy takes away.
 void m_biResetState() {
-    m_state.flags = 0;
+    m_state.flags &= BOARD_READY;
     m_biClearDrag();
     m_state.tintApplied = 0;
     m_state.highlightActive = 0;
