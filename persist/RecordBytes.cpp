@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/Log.h"
 #include "core/Result.h"
 #include "files/FS_Main.h"
 
@@ -18,8 +19,11 @@ bool REC_ReadFile(const char* path, uint8_t* record, uint32_t size) {
 bool REC_WriteFile(const char* path, const uint8_t* record, uint32_t size) {
     FileHandle file = nullptr;
     // Rewritten from empty, so an overlong damaged file comes back at its exact size.
-    if (FS_OpenFile(path, &file, FS_ACCESS_WRITE, FS_CREATE_ALWAYS) != RESULT_OK) return false;
-    bool ok = FS_WriteFile(file, record, size) == RESULT_OK;
-    FS_CloseFile(file);
+    bool ok = FS_OpenFile(path, &file, FS_ACCESS_WRITE, FS_CREATE_ALWAYS) == RESULT_OK;
+    if (ok) {
+        ok = FS_WriteFile(file, record, size) == RESULT_OK;
+        FS_CloseFile(file);
+    }
+    if (!ok) LOG_Write(LOG_ERROR | LOG_FILE, "writing \"%s\" failed\n", path);
     return ok;
 }

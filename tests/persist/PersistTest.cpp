@@ -117,6 +117,10 @@ TEST_F(Persist, AFolderThatTakesNoFilesKeepsTheDefaults) {
     EXPECT_EQ(CFG_GetDifficulty(), 10);
     EXPECT_EQ(CFG_GetVolume(), 60);
     EXPECT_STREQ(HS_GetLastName(), "Mervane");
+    // Saving fails too, and says so once per file.
+    int32_t errors = LOG_GetCounts().errors;
+    CFG_SaveFiles();
+    EXPECT_EQ(LOG_GetCounts().errors, errors + 2);
 }
 
 TEST_F(Persist, HighScoreRules) {
