@@ -164,7 +164,7 @@ void UI_Shutdown() {
 }
 
 int32_t UI_Load(const char* name, ControlHandle* handle, ControlCallback callback, Control* parent) {
-    LOG_Write(LOG_MESSAGE | LOG_FILE, "loading panel \"%s\" ...\n", name);
+    LOG_Write(LOG_MESSAGE, "loading panel \"%s\" ...\n", name);
     DataFileHandle file = nullptr;
     if (std::strlen(name) > UI_PATH_LENGTH || FD_OpenFile(name, &file) != RESULT_OK) {
         LOG_Write(LOG_ERROR | LOG_FILE, "opening file \"%s\" failed\n", name);
