@@ -80,6 +80,7 @@ void m_gameUpdateCancelButton() {
     if (!button || !(button->flags & CF_VISIBLE)) return;
     int32_t made = GM_GetMovesAllowed() - GM_GetMovesLeft();
     bool cancellable = GM_GetMode() == MODE_STRATEGY && GM_IsClockRunning() && !GM_IsPaused() &&
+                       !GM_IsLevelComplete() &&
                        (BI_GetBoardFlags() & BOARD_INPUT) && made >= 1 && made <= GM_HISTORY_SIZE;
     bool active = button->flags & CF_ACTIVE;
     if (cancellable && !active) UI_ShowControl(CANCEL_BUTTON);
