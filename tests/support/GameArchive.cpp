@@ -86,7 +86,7 @@ public:
     // Controls the options set-up moves up by 130 or 135 pixels get a column of their own.
     PanelControl Moved(const std::string& parent, const std::string& name, int32_t type, float y) {
         PanelControl c = Make(parent, name, type);
-        next_--;
+        next_--;  // its grid cell goes to the next control
         c.x = 775;
         c.y = y;
         return c;
