@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/BI_Main.h"
+#include "core/Clock.h"
 #include "game/GameState.h"
 #include "platform/PL_Messages.h"
 #include "tools/preview/Session.h"
@@ -30,8 +31,8 @@ struct Script {
     }
     bool Click(const char* path) { return PV_Click(path) || Fail(std::string("no control ") + path); }
     bool Expect(const char* path) { return PV_Visible(path) || Fail(std::string(path) + " does not show"); }
-    bool Shot(const char* name) {
-        if (!PV_Shot(out, name, error)) return false;
+    bool Shot(const char* name, bool park = true) {
+        if (!PV_Shot(out, name, error, park)) return false;
         shots++;
         return true;
     }
@@ -79,8 +80,15 @@ bool m_timetrialScreens(Script& s) {
     if (!s.Click("MainPanel->OptionsButton") || !s.Expect("OptionsPanel") || !s.Shot("options-game")) return false;
     if (!s.Click("OptionsPanel->CloseButtonSmall")) return false;
     if (!s.Click(kExit) || !s.Expect("ExitPanel") || !s.Shot("exit")) return false;
-    if (!s.Click("ExitPanel->EndGameButton")) return false;
-    PV_Frames(2);
+    if (!s.Click("ExitPanel->CancelExitButton")) return false;
+
+    // The clock runs out: the game-over banner, then the start screen (no score to enter).
+    CLK_AdvanceTicks(uint32_t(GM_GetTimeLeft()) * 1000u);
+    for (int i = 0; i < 10 && !(BI_GetBoardFlags() & BOARD_GAME_OVER); ++i) PV_Frame();
+    if (!(BI_GetBoardFlags() & BOARD_GAME_OVER)) return s.Fail("the game did not end with the time");
+    PV_Frames(30);
+    if (!s.Shot("game-over")) return false;
+    for (int i = 0; i < 2000 && !PV_Visible("StartPanel"); ++i) PV_Frame();
     return s.Expect("StartPanel");
 }
 
@@ -114,6 +122,19 @@ bool m_strategyScreens(Script& s) {
     }
     if (GM_GetMovesLeft() != moves - 1) return s.Fail("no row could be moved");
     if (!s.Shot("playing-strategy")) return false;
+
+    // The hint of the right button on a coloured block.
+    for (int cell = 0; cell < 100; ++cell) {
+        if (GM_GetCellCategory(cell / 10, cell % 10) != CATEGORY_NORMAL) continue;
+        PV_MoveTo(cell % 10 * 60 + 30, cell / 10 * 60 + 30);
+        PV_RightButton(true);
+        break;
+    }
+    PV_Frames(5);
+    if (!BI_IsHighlightActive()) return s.Fail("no hint to show");
+    if (!s.Shot("hint", false)) return false;
+    PV_RightButton(false);
+    PV_Frames(5);
 
     GM_SetCells(m_nearlySolved());
     BI_RefreshBoard();

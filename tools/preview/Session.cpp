@@ -97,6 +97,22 @@ bool m_pvSavePng(const std::string& path, const Pixels& rgba, std::string& error
     if (!file) error = "writing " + path + " failed";
     return bool(file);
 }
+// One pass of the main loop; rgba, when given, receives the picture that this pass presents.
+bool m_pvFrame(Pixels* rgba) {
+    CLK_AdvanceTicks(kFrameTicks);
+    BI_FrameStep();
+    // The frame step may still draw (the high-score table text goes onto the finished picture).
+    if (rgba && !PL_ReadBackBuffer(rgba->data(), uint32_t(rgba->size()))) return false;
+    GS_Present();
+    GS_BeginScene();
+    GS_Clear(0xFF000000u);
+    BI_UpdateBlocks();
+    BI_DrawBoard();
+    UI_Draw();
+    if (GAME_IsStartPanelVisible() && m_versionFont) GS_RenderText(m_versionFont, "1.0.0", kVersionRect);
+    GS_EndScene();
+    return true;
+}
 }  // namespace
 
 std::string PV_MakeGameCopy(const std::string& gameDir, std::string& error) {
@@ -170,18 +186,7 @@ void PV_Shutdown() {
     LOG_Close();
 }
 
-void PV_Frame() {
-    CLK_AdvanceTicks(kFrameTicks);
-    BI_FrameStep();
-    GS_Present();
-    GS_BeginScene();
-    GS_Clear(0xFF000000u);
-    BI_UpdateBlocks();
-    BI_DrawBoard();
-    UI_Draw();
-    if (GAME_IsStartPanelVisible() && m_versionFont) GS_RenderText(m_versionFont, "1.0.0", kVersionRect);
-    GS_EndScene();
-}
+void PV_Frame() { m_pvFrame(nullptr); }
 
 void PV_Frames(int count) {
     for (int i = 0; i < count; ++i) PV_Frame();
@@ -203,6 +208,7 @@ bool PV_Visible(const char* path) { return UI_IsControlVisible(path); }
 void PV_MoveTo(int x, int y) { IN_HandleMessage(WM_MOUSEMOVE, 0, PL_MakePointLParam(x, y)); }
 void PV_LeftDown() { IN_HandleMessage(WM_LBUTTONDOWN, 0, 0); }
 void PV_LeftUp() { IN_HandleMessage(WM_LBUTTONUP, 0, 0); }
+void PV_RightButton(bool down) { IN_HandleMessage(down ? WM_RBUTTONDOWN : WM_RBUTTONUP, 0, 0); }
 
 bool PV_Click(const char* path) {
     Control* c = PV_Find(path);
@@ -248,11 +254,11 @@ void PV_DragRow(int row, int cells) {
     PV_LeftUp();
 }
 
-bool PV_Shot(const std::string& out, const std::string& name, std::string& error) {
-    PV_MoveTo(kParkX, kParkY);
+bool PV_Shot(const std::string& out, const std::string& name, std::string& error, bool park) {
+    if (park) PV_MoveTo(kParkX, kParkY);
     PV_Frame();
     Pixels rgba(size_t(kWidth) * kHeight * 4);
-    if (!PL_ReadBackBuffer(rgba.data(), uint32_t(rgba.size()))) {
+    if (!m_pvFrame(&rgba)) {
         error = "reading the back buffer failed";
         return false;
     }

@@ -29,13 +29,14 @@ bool PV_Click(const char* path);
 void PV_MoveTo(int x, int y);
 void PV_LeftDown();
 void PV_LeftUp();
+void PV_RightButton(bool down);
 void PV_Key(uint32_t vk, bool shift = false);
 // Letters and digits as the keyboard gives them (upper case letters with Shift).
 void PV_Type(const std::string& keys);
 // Drags the row (dx > 0: right) by whole cells, one pointer step per half cell.
 void PV_DragRow(int row, int cells);
 
-// Draws one frame with the pointer out of the way and saves it as <out>/<name>.png, and
-// the same picture with every visible control's hit rectangle (green, clickable; grey,
-// not) and text rectangle (blue) as <out>/hits/<name>.png.
-bool PV_Shot(const std::string& out, const std::string& name, std::string& error);
+// Draws one frame (the pointer moved out of the way first, unless park is false) and saves
+// what it shows as <out>/<name>.png, and the same picture with every visible control's hit
+// rectangle (green: clickable, grey: not) and text rectangle (blue) as <out>/hits/<name>.png.
+bool PV_Shot(const std::string& out, const std::string& name, std::string& error, bool park = true);
