@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "board/BI_Main.h"
@@ -185,12 +186,19 @@ int main(int argc, char** argv) {
     bool ok = PV_Startup() || s.Fail("the game did not start (see its log)");
     ok = ok && m_firstRunScreens(s) && m_timetrialScreens(s) && m_strategyScreens(s);
     PV_Shutdown();
-    if (!ok) {
-        std::fprintf(stderr, "preview: %s; the game's log:\n", s.error.c_str());
-        std::FILE* log = std::fopen((fs::path(folder) / "Mervane.log").c_str(), "r");
-        for (int ch; log && (ch = std::fgetc(log)) != EOF;) std::fputc(ch, stderr);
-        if (log) std::fclose(log);
+    // A picture can look right while the game complained: its errors count as failures too.
+    std::ifstream log(fs::path(folder) / "Mervane.log");
+    std::string logText, line;
+    int complaints = 0;
+    while (std::getline(log, line)) {
+        logText += line + "\n";
+        if (line.rfind("ERROR ", 0) == 0 || line.rfind("WARNING ", 0) == 0) {
+            std::fprintf(stderr, "preview: the game logged: %s\n", line.c_str());
+            complaints++;
+        }
     }
+    if (ok && complaints > 0) ok = s.Fail("the game logged errors or warnings");
+    if (!ok) std::fprintf(stderr, "preview: %s; the game's log:\n%s", s.error.c_str(), logText.c_str());
     fs::current_path(game, ec);
     PV_RemoveGameCopy(folder);
     if (!ok) return 1;
