@@ -76,6 +76,14 @@ bool m_firstRunScreens(Script& s) {
 
 bool m_timetrialScreens(Script& s) {
     if (!m_startGame(s, "StartPanel->TimetrialCheckbox") || !s.Shot("playing-timetrial")) return false;
+    // Half way through a drag: the row follows the pointer and its last block shows at the other edge.
+    PV_MoveTo(330, 210);
+    PV_LeftDown();
+    for (int x = 335; x <= 355; x += 5) PV_MoveTo(x, 210);
+    if (!s.Shot("dragging", false)) return false;
+    PV_MoveTo(330, 210);
+    PV_LeftUp();
+    PV_Frames(2);
     if (!s.Click(kPause) || !GM_IsPaused() || !s.Shot("paused")) return s.Fail("pausing failed");
     if (!s.Click(kPause)) return false;
     if (!s.Click("MainPanel->OptionsButton") || !s.Expect("OptionsPanel") || !s.Shot("options-game")) return false;
