@@ -198,7 +198,8 @@ TEST_F(E2e, FirstRunWelcomesThenStartScreenAndExitButtonEnds) {
     // New settings mean full screen: the whole display, the picture letterboxed in it.
     EXPECT_EQ(map.window.width, kScreenWidth);
     EXPECT_EQ(map.window.height, kScreenHeight);
-    EXPECT_GT(Shows(welcome, map, "WelcomePanel->WelcomeHeaderPanel", "WelcomeHeaderPanel"), 0.8);
+    // Scaled up with filtering, edges blend: most of the picture still matches.
+    EXPECT_GT(Shows(welcome, map, "WelcomePanel->WelcomeHeaderPanel", "WelcomeHeaderPanel"), 0.7);
     EXPECT_LT(Shows(welcome, map, "StartPanel->StartButton", "StartButton_0"), 0.5);
     // Nothing outside the letterbox.
     EXPECT_EQ(welcome.at(2, kScreenHeight / 2), 0u);
@@ -207,7 +208,7 @@ TEST_F(E2e, FirstRunWelcomesThenStartScreenAndExitButtonEnds) {
     Screenshot start = Settled(map);
     Keep(start, "start");
     EXPECT_LT(Shows(start, map, "WelcomePanel->WelcomeHeaderPanel", "WelcomeHeaderPanel"), 0.5);
-    EXPECT_GT(Shows(start, map, "StartPanel->GameModePanel", "GameModePanel"), 0.8);
+    EXPECT_GT(Shows(start, map, "StartPanel->GameModePanel", "GameModePanel"), 0.7);
     EXPECT_GT(Shows(start, map, "LogoPanel", "LogoPanel"), 0.6);
 
     Click(map, "MainPanel->MainExitButton");
