@@ -84,6 +84,16 @@ bool m_timetrialScreens(Script& s) {
     PV_MoveTo(330, 210);
     PV_LeftUp();
     PV_Frames(2);
+
+    // A Tinter pushed round the edge tints the whole screen.
+    CellGrid cells = GM_GetState().cells;
+    cells.cell[3 * 10 + 9] = KIND_TINTER;
+    GM_SetCells(cells);
+    BI_RefreshBoard();
+    PV_DragRow(3, 1);
+    PV_Frames(10);
+    if (!BI_IsTintApplied()) return s.Fail("the Tinter did not tint the screen");
+    if (!s.Shot("tint")) return false;
     if (!s.Click(kPause) || !GM_IsPaused() || !s.Shot("paused")) return s.Fail("pausing failed");
     if (!s.Click(kPause)) return false;
     if (!s.Click("MainPanel->OptionsButton") || !s.Expect("OptionsPanel") || !s.Shot("options-game")) return false;
