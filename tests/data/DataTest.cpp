@@ -18,15 +18,13 @@
 #include "graphics/GS_Sprite.h"
 #include "graphics/GS_Text.h"
 #include "input/Input.h"
+#include "platform/PL_Window.h"
 #include "sound/Sound.h"
 #include "tests/support/TestDir.h"
 #include "tools/lib/DiffTable.h"
 #include "ui/UI_Control.h"
 #include "ui/UI_Main.h"
 #include "ui/UI_Outbox.h"
-
-struct PL_Window;
-extern "C" bool __wrap__Z15PL_IsForegroundPK9PL_Window(const PL_Window* window) { return window != nullptr; }
 
 namespace {
 
@@ -84,12 +82,15 @@ class DataTest : public ::testing::Test {
     ASSERT_EQ(GS_Startup("Mervane Demo", nullptr, 800, 600, GS_FORMAT_X8R8G8B8, GS_WINDOWED | GS_CENTRED,
                          "Mervane.ico"),
               RESULT_OK);
+    // The offscreen video driver never gives a window the input focus.
+    PL_SetForegroundOverride(true);
     ASSERT_EQ(IN_Startup(GS_GetWindow()), RESULT_OK);
     SS_Startup(GS_GetWindow());
     UI_Startup();
   }
 
   void TearDown() override {
+    PL_SetForegroundOverride(false);
     UI_Shutdown();
     SS_Shutdown();
     IN_Shutdown();
