@@ -128,7 +128,7 @@ void m_uiReloadPosition(Control* control) {
     }
     FS_UnmapFile(file, view);
     FS_CloseFile(file);
-    if (complete) LOG_Write(LOG_MESSAGE | LOG_FILE, "reloading position \"%s\" complete\n", control->filePath);
+    if (complete) LOG_Write(LOG_MESSAGE, "reloading position \"%s\" complete\n", control->filePath);
     else LOG_Write(LOG_ERROR | LOG_FILE, "panel file \"%s\" is too short\n", control->filePath);
 }
 

@@ -252,7 +252,8 @@ TEST_F(UiTest, ReloadReadsPositionsFromLooseFilesOnly) {
     EXPECT_EQ(top->previousPosition.x, 0);  // assigned, not moved
     EXPECT_EQ(child->position.x, 307);
     EXPECT_EQ(child->position.y, 48);
-    EXPECT_EQ(Count(Log(), "reloading position \".\\Data\\Panels\\Child.pnl\" complete\n"), 1);
+    // Success is only counted as a message, never written to the file.
+    EXPECT_EQ(Count(Log(), "reloading position"), 0);
 }
 
 TEST_F(UiTest, ReleaseAndShutdownGiveEverythingBack) {
