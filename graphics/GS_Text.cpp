@@ -34,10 +34,11 @@ FontList* m_list = nullptr;
 int32_t m_nextId = 0;
 uint8_t m_red = 255, m_green = 255, m_blue = 255;
 
+// By address, so a stale copy of a released font is never read.
 int32_t m_gsFindFont(const FontRecord* font) {
     if (!m_list || !font) return -1;
     for (int32_t i = 0; i < m_list->count; ++i)
-        if (m_list->fonts[i]->id == font->id) return i;
+        if (m_list->fonts[i] == font) return i;
     return -1;
 }
 

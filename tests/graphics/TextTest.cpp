@@ -181,4 +181,18 @@ TEST_F(TextTest, FailedLoadsKeepNothing) {
     EXPECT_EQ(GS_GetFontCount(), 0);
 }
 
+TEST_F(TextTest, AStaleCopyOfAReleasedFontIsIgnored) {
+    Start();
+    Font first = nullptr;
+    ASSERT_EQ(GS_LoadFont("GameFont.png", "GameFont.dat", &first), RESULT_OK);
+    Load();
+    Font copy = first;
+    GS_ReleaseFont(&first);
+    // Under the address sanitizer, reading the freed record would stop here.
+    Frame(kBackground, [&] { GS_RenderText(copy, "A", GS_Rect{0, 0, 32, 32}); });
+    EXPECT_EQ(Pixel(16, 16), kBackground & 0xFFFFFFu);
+    GS_ReleaseFont(&copy);
+    EXPECT_EQ(GS_GetFontCount(), 1);
+}
+
 }  // namespace
