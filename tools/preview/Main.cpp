@@ -85,6 +85,13 @@ bool m_timetrialScreens(Script& s) {
     PV_LeftUp();
     PV_Frames(2);
 
+    if (!s.Click(kPause) || !GM_IsPaused() || !s.Shot("paused")) return s.Fail("pausing failed");
+    if (!s.Click(kPause)) return false;
+    if (!s.Click("MainPanel->OptionsButton") || !s.Expect("OptionsPanel") || !s.Shot("options-game")) return false;
+    if (!s.Click("OptionsPanel->CloseButtonSmall")) return false;
+    if (!s.Click(kExit) || !s.Expect("ExitPanel") || !s.Shot("exit")) return false;
+    if (!s.Click("ExitPanel->CancelExitButton")) return false;
+
     // A Tinter pushed round the edge tints the whole screen.
     CellGrid cells = GM_GetState().cells;
     cells.cell[3 * 10 + 9] = KIND_TINTER;
@@ -94,12 +101,6 @@ bool m_timetrialScreens(Script& s) {
     PV_Frames(10);
     if (!BI_IsTintApplied()) return s.Fail("the Tinter did not tint the screen");
     if (!s.Shot("tint")) return false;
-    if (!s.Click(kPause) || !GM_IsPaused() || !s.Shot("paused")) return s.Fail("pausing failed");
-    if (!s.Click(kPause)) return false;
-    if (!s.Click("MainPanel->OptionsButton") || !s.Expect("OptionsPanel") || !s.Shot("options-game")) return false;
-    if (!s.Click("OptionsPanel->CloseButtonSmall")) return false;
-    if (!s.Click(kExit) || !s.Expect("ExitPanel") || !s.Shot("exit")) return false;
-    if (!s.Click("ExitPanel->CancelExitButton")) return false;
 
     // The clock runs out: the game-over banner, then the start screen (no score to enter).
     CLK_AdvanceTicks(uint32_t(GM_GetTimeLeft()) * 1000u);
