@@ -152,7 +152,7 @@ bool PL_CreateDevice(PL_Window* window, int32_t width, int32_t height, bool wind
     m_dev.period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / m_dev.refreshRate));
     m_dev.pacing = SDL_GL_SetSwapInterval(1) != 0;
     m_dev.deadline = Clock::now();
-    if (!windowed) SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!windowed) PL_SetFullScreen(window, true);
     glViewport(0, 0, width, height);
     return true;
 }

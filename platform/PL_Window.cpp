@@ -15,6 +15,8 @@ struct PL_Window {
     PL_WindowProc proc;
     bool closed;
     bool hasIcon;
+    bool fullScreen;
+    SDL_Rect windowedPlace;  // where the window goes back to when it leaves full screen
 };
 
 namespace {
@@ -186,7 +188,6 @@ PL_Window* PL_CreateWindow(const char* title, int32_t x, int32_t y, int32_t widt
         }
     if (!slot) return nullptr;
     Uint32 sdlFlags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-    if (flags & PL_WINDOW_FULLSCREEN) sdlFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     int px = (flags & PL_WINDOW_CENTRED) ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : x;
     int py = (flags & PL_WINDOW_CENTRED) ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : y;
     SDL_Window* sdl = SDL_CreateWindow(title ? title : "", px, py, width, height, sdlFlags);
@@ -194,8 +195,9 @@ PL_Window* PL_CreateWindow(const char* title, int32_t x, int32_t y, int32_t widt
         m_plReportSdl("creating the window failed");
         return nullptr;
     }
-    *slot = PL_Window{sdl, proc, false, false};
+    *slot = PL_Window{sdl, proc, false, false, false, SDL_Rect{}};
     SDL_ShowWindow(sdl);
+    if (flags & PL_WINDOW_FULLSCREEN) PL_SetFullScreen(slot, true);
     return slot;
 }
 
@@ -203,7 +205,7 @@ void PL_DestroyWindow(PL_Window* window) {
     if (!window || !window->sdl) return;
     PL_ReleaseDeviceOf(window);
     SDL_DestroyWindow(window->sdl);
-    *window = PL_Window{nullptr, nullptr, false, false};
+    *window = PL_Window{nullptr, nullptr, false, false, false, SDL_Rect{}};
 }
 
 bool PL_IsWindowClosed(const PL_Window* window) { return !window || !window->sdl || window->closed; }
@@ -215,13 +217,33 @@ void PL_PlaceWindow(PL_Window* window, int32_t x, int32_t y, int32_t width, int3
     if (!window->closed) SDL_ShowWindow(window->sdl);
 }
 
-bool PL_IsFullScreen(const PL_Window* window) {
-    return window && window->sdl && (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_FULLSCREEN) != 0;
-}
+bool PL_IsFullScreen(const PL_Window* window) { return window && window->sdl && window->fullScreen; }
 
+// Full screen is a borderless window over the whole desktop, placed by the game itself:
+// that needs no window manager and no change of video mode.
 void PL_SetFullScreen(PL_Window* window, bool fullScreen) {
-    if (!window || !window->sdl) return;
-    SDL_SetWindowFullscreen(window->sdl, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!window || !window->sdl || window->fullScreen == fullScreen) return;
+    SDL_Window* sdl = window->sdl;
+    if (fullScreen) {
+        SDL_Rect desktop;
+        int display = SDL_GetWindowDisplayIndex(sdl);
+        if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &desktop) != 0) {
+            m_plReportSdl("reading the desktop size failed");
+            return;
+        }
+        SDL_GetWindowPosition(sdl, &window->windowedPlace.x, &window->windowedPlace.y);
+        SDL_GetWindowSize(sdl, &window->windowedPlace.w, &window->windowedPlace.h);
+        SDL_SetWindowBordered(sdl, SDL_FALSE);
+        SDL_SetWindowSize(sdl, desktop.w, desktop.h);
+        SDL_SetWindowPosition(sdl, desktop.x, desktop.y);
+        SDL_RaiseWindow(sdl);
+    } else {
+        const SDL_Rect& place = window->windowedPlace;
+        SDL_SetWindowBordered(sdl, SDL_TRUE);
+        SDL_SetWindowSize(sdl, place.w, place.h);
+        SDL_SetWindowPosition(sdl, place.x, place.y);
+    }
+    window->fullScreen = fullScreen;
 }
 
 void PL_GetWindowPlacement(const PL_Window* window, int32_t& x, int32_t& y, int32_t& width, int32_t& height) {
