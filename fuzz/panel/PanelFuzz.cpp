@@ -14,6 +14,7 @@
 #include "graphics/GS_Sprite.h"
 #include "graphics/GS_Text.h"
 #include "input/Input.h"
+#include "platform/PL_Window.h"
 #include "sound/Sound.h"
 #include "tools/lib/FdPack.h"
 #include "tools/lib/FontMetrics.h"
@@ -21,9 +22,6 @@
 #include "tools/lib/SpriteWriter.h"
 #include "tools/lib/WavWriter.h"
 #include "ui/UI_Main.h"
-
-struct PL_Window;
-extern "C" bool __wrap__Z15PL_IsForegroundPK9PL_Window(const PL_Window* window) { return window != nullptr; }
 
 namespace {
 
@@ -97,6 +95,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     AddAssets();
     if (GS_Startup("Mervane Demo", nullptr, 800, 600, GS_FORMAT_X8R8G8B8, GS_WINDOWED, "Mervane.ico") != RESULT_OK)
         abort();
+    // The offscreen driver never focuses a window; input reaches the controls only in front.
+    PL_SetForegroundOverride(true);
     IN_Startup(GS_GetWindow());
     SS_Startup(GS_GetWindow());
     return 0;

@@ -203,14 +203,14 @@ TEST_F(ButtonTest, LockedClicksStillLightButtons) {
 }
 
 TEST_F(ButtonTest, BackgroundWindowGetsNothing) {
-    g_foreground = false;
+    SetForeground(false);
     Move(60, 60);
     LeftClick();
     Type('A');
     EXPECT_TRUE(g_notices.empty());
     EXPECT_EQ(button->state, 0u);
     EXPECT_EQ(GS_GetSpriteCell(button->sprite), 0);
-    g_foreground = true;
+    SetForeground(true);
     Move(61, 60);
     EXPECT_EQ(button->state, BUTTON_OVER);
 }

@@ -6,6 +6,7 @@
 #include "files/FS_DataFile.h"
 #include "files/FS_Main.h"
 #include "graphics/GS_Main.h"
+#include "platform/PL_Window.h"
 #include "sound/Sound.h"
 #include "tools/lib/FontMetrics.h"
 #include "tools/lib/PngWriter.h"
@@ -18,10 +19,7 @@ const char* const kTrackSprite = "Track.spr";
 const char* const kHandleSprite = "Handle.spr";
 const char* const kClickSound = "Click.wav";
 
-bool g_foreground = true;
-
-struct PL_Window;
-extern "C" bool __wrap__Z15PL_IsForegroundPK9PL_Window(const PL_Window* window) { return window && g_foreground; }
+void SetForeground(bool inFront) { PL_SetForegroundOverride(inFront); }
 
 std::vector<SeenNotice> g_notices;
 bool g_answer = false;
@@ -100,7 +98,7 @@ void UiTest::SetUp() {
     FS_Startup(FS_SOURCE_DISK);
     g_notices.clear();
     g_answer = false;
-    g_foreground = true;
+    SetForeground(true);
     AddSprite("Button", 40, 20, {0xFF202020, 0xFF606060, 0xFFA0A0A0});
     AddSprite("Panel", 100, 100, {0xFF000080});
     AddSprite("Track", 200, 20, {0xFF008000});
@@ -122,6 +120,7 @@ void UiTest::TearDown() {
     FS_Shutdown();
     LOG_Close();
     UI_UnlockClicks();
+    SetForeground(false);
 }
 
 void UiTest::AddSprite(const std::string& name, int32_t width, int32_t height, const std::vector<uint32_t>& colours) {

@@ -86,4 +86,5 @@ Class* Find(const char* path) {
 int Count(const std::string& text, const std::string& what);
 
 // Whether the game window counts as the foreground window; true at the start of each test.
-extern bool g_foreground;
+// The offscreen driver never focuses a window, so without the override it is in the background.
+void SetForeground(bool inFront);
