@@ -17,14 +17,11 @@
 #include "persist/RecordBytes.h"
 #include "platform/PL_Messages.h"
 #include "platform/PL_System.h"
+#include "platform/PL_Window.h"
 #include "sound/Sound.h"
 #include "ui/UI_Checkbox.h"
 #include "ui/UI_Control.h"
 #include "ui/UI_Main.h"
-
-// The offscreen window never gets the input focus, and the toolkit only listens in front.
-struct PL_Window;
-extern "C" bool __wrap__Z15PL_IsForegroundPK9PL_Window(const PL_Window* window) { return window != nullptr; }
 
 int FlowTest::quitCount = 0;
 
@@ -68,6 +65,8 @@ bool FlowTest::StartUp(const GameArchiveOptions& options) {
     if (GS_Startup("Mervane Demo", nullptr, 800, 600, GS_FORMAT_X8R8G8B8, uint32_t(CFG_GetWindowed()) | GS_CENTRED,
                    nullptr) != RESULT_OK)
         return false;
+    // The offscreen window never gets the input focus, and the toolkit only listens in front.
+    PL_SetForegroundOverride(true);
     IN_Startup(GS_GetWindow());
     SS_Startup(GS_GetWindow());
     UI_Startup();
@@ -84,6 +83,7 @@ void FlowTest::ShutDown() {
     if (startResult) CFG_SaveFiles();
     UI_Shutdown();
     GS_Shutdown();
+    PL_SetForegroundOverride(false);
     IN_Shutdown();
     SS_Shutdown();
     FD_Shutdown();
