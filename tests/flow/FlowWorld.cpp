@@ -25,16 +25,6 @@
 
 int FlowTest::quitCount = 0;
 
-std::string RecordInts(std::initializer_list<int32_t> values) {
-    std::string out;
-    for (int32_t v : values) {
-        uint8_t b[4];
-        REC_WriteInt(b, v);
-        out.append(reinterpret_cast<char*>(b), 4);
-    }
-    return out;
-}
-
 namespace {
 int32_t g_liveBefore = 0;
 void RecordQuit() { FlowTest::quitCount++; }

@@ -9,12 +9,12 @@
 #include <string>
 
 #include "tests/support/GameArchive.h"
+#include "tests/support/Records.h"
 #include "tests/support/TestDir.h"
 
 class Control;
 
 // The bytes of little-endian 32-bit values, as the settings file holds them.
-std::string RecordInts(std::initializer_list<int32_t> values);
 
 class FlowTest : public ::testing::Test {
 public:

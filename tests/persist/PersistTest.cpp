@@ -10,6 +10,7 @@
 #include "persist/HighScore.h"
 #include "persist/Player.h"
 #include "persist/RecordBytes.h"
+#include "tests/support/Records.h"
 #include "tests/support/TestDir.h"
 
 namespace {
@@ -17,15 +18,6 @@ int32_t IntAt(const std::string& bytes, size_t at) {
     return REC_ReadInt(reinterpret_cast<const uint8_t*>(bytes.data()) + at);
 }
 
-std::string Ints(std::initializer_list<int32_t> values) {
-    std::string out;
-    for (int32_t v : values) {
-        uint8_t b[4];
-        REC_WriteInt(b, v);
-        out.append(reinterpret_cast<char*>(b), 4);
-    }
-    return out;
-}
 
 class Persist : public ::testing::Test {
 protected:
@@ -40,7 +32,7 @@ TEST_F(Persist, MissingFilesAreCreatedWithDefaultsAndReadBack) {
     EXPECT_TRUE(PLR_IsFirstRun());
     std::string cfg = dir.read("Mervane.cfg");
     ASSERT_EQ(cfg.size(), 20u);
-    EXPECT_EQ(cfg, Ints({1, 10, 0, 60, 60}));
+    EXPECT_EQ(cfg, RecordInts({1, 10, 0, 60, 60}));
     std::string plr = dir.read("Player.dat");
     ASSERT_EQ(plr.size(), 457u);
     EXPECT_EQ(IntAt(plr, 0), 10);
@@ -80,7 +72,7 @@ TEST_F(Persist, SavedSettingsComeBackOnTheNextRunAndSizesStay) {
 
 TEST_F(Persist, DamagedFilesNeverReachTheGame) {
     // Out-of-range settings, an overlong file, and a player file with no terminators.
-    dir.write("Mervane.cfg", Ints({7, 0, 5, 900, -3, 99, 99}));
+    dir.write("Mervane.cfg", RecordInts({7, 0, 5, 900, -3, 99, 99}));
     dir.write("Player.dat", std::string(457 + 40, 'x'));
     CFG_LoadFiles();
     EXPECT_EQ(CFG_GetMode(), 1);
@@ -94,13 +86,13 @@ TEST_F(Persist, DamagedFilesNeverReachTheGame) {
     EXPECT_EQ(HS_GetLastRank(1), 0);
     EXPECT_EQ(HS_GetShownTable(), 1);
     CFG_SaveFiles();
-    EXPECT_EQ(dir.read("Mervane.cfg"), Ints({1, 10, 0, 60, 60}));
+    EXPECT_EQ(dir.read("Mervane.cfg"), RecordInts({1, 10, 0, 60, 60}));
     EXPECT_EQ(dir.read("Player.dat").size(), 457u);
 }
 
 TEST_F(Persist, ShortFilesReadAsFarAsTheyGo) {
-    dir.write("Mervane.cfg", Ints({2, 42}));
-    dir.write("Player.dat", Ints({3, 4}));
+    dir.write("Mervane.cfg", RecordInts({2, 42}));
+    dir.write("Player.dat", RecordInts({3, 4}));
     CFG_LoadFiles();
     EXPECT_EQ(CFG_GetMode(), 2);
     EXPECT_EQ(CFG_GetDifficulty(), 42);
