@@ -18,4 +18,4 @@ struct ArtSpec {
 };
 
 // Empty result: unknown style (the message names it).
-std::vector<Picture> ART_Control(const ArtSpec& spec, std::string& error);
+std::vector<Picture> ART_Control(const ArtSpec& request, std::string& error);

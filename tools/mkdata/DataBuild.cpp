@@ -155,15 +155,15 @@ bool m_art(Build& b, const LayoutNode& n, std::vector<Picture>& cells, std::stri
     cells.push_back(ART_BoardBackground(n.width));
     return true;
   }
-  ArtSpec spec;
-  spec.style = n.art;
-  spec.width = n.width;
-  spec.height = n.height;
-  spec.label = n.label;
-  spec.sub = n.sub;
-  spec.textSize = n.textSize;
-  spec.grid = n.grid;
-  cells = ART_Control(spec, error);
+  ArtSpec request;
+  request.style = n.art;
+  request.width = n.width;
+  request.height = n.height;
+  request.label = n.label;
+  request.sub = n.sub;
+  request.textSize = n.textSize;
+  request.grid = n.grid;
+  cells = ART_Control(request, error);
   return !cells.empty();
 }
 
