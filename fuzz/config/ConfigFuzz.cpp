@@ -13,13 +13,6 @@
 
 namespace {
 
-void WriteFile(const char* name, const uint8_t* data, size_t size) {
-    FILE* out = fopen(name, "wb");
-    if (!out) abort();
-    if (size) fwrite(data, 1, size, out);
-    fclose(out);
-}
-
 long FileSize(const char* name) {
     FILE* in = fopen(name, "rb");
     if (!in) return -1;
@@ -46,23 +39,16 @@ Settings Read() {
 
 char g_folder[] = "/tmp/mervane-config-fuzz.XXXXXX";
 
-void RemoveFolder() {
-    unlink("Mervane.cfg");
-    unlink("Player.dat");
-    rmdir(g_folder);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    FUZZ_EnterOwnFolder(argc, argv, g_folder);
-    atexit(RemoveFolder);
+    FUZZ_StartInOwnFolder(argc, argv, g_folder);
     FS_Startup(FS_SOURCE_DISK);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    WriteFile("Mervane.cfg", data, size);
+    FUZZ_WriteFile("Mervane.cfg", data, size);
     CFG_LoadFiles();
     const Settings loaded = Read();
     CFG_SaveFiles();

@@ -6,6 +6,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -29,4 +31,26 @@ inline void FUZZ_EnterOwnFolder(int* argc, char*** argv, char* folderPattern) {
         (*argv)[i] = strdup(fixed.c_str());  // lives as long as the process
     }
     if (!mkdtemp(folderPattern) || chdir(folderPattern) != 0) abort();
+}
+
+inline void FUZZ_WriteFile(const char* name, const uint8_t* data, size_t size) {
+    FILE* out = fopen(name, "wb");
+    if (!out) abort();
+    if (size) fwrite(data, 1, size, out);
+    fclose(out);
+}
+
+inline char* FUZZ_OwnFolder = nullptr;
+
+inline void FUZZ_RemoveOwnFolder() {
+    unlink("Mervane.cfg");
+    unlink("Player.dat");
+    if (FUZZ_OwnFolder) rmdir(FUZZ_OwnFolder);
+}
+
+// Enters a fresh folder that holds the settings and player files, removed again at exit.
+inline void FUZZ_StartInOwnFolder(int* argc, char*** argv, char* folderPattern) {
+    FUZZ_EnterOwnFolder(argc, argv, folderPattern);
+    FUZZ_OwnFolder = folderPattern;
+    atexit(FUZZ_RemoveOwnFolder);
 }

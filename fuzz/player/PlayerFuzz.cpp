@@ -17,13 +17,6 @@
 
 namespace {
 
-void WriteFile(const char* name, const uint8_t* data, size_t size) {
-    FILE* out = fopen(name, "wb");
-    if (!out) abort();
-    if (size) fwrite(data, 1, size, out);
-    fclose(out);
-}
-
 std::vector<uint8_t> ReadFile(const char* name) {
     std::vector<uint8_t> bytes;
     FILE* in = fopen(name, "rb");
@@ -50,23 +43,16 @@ void CheckTables() {
 
 char g_folder[] = "/tmp/mervane-player-fuzz.XXXXXX";
 
-void RemoveFolder() {
-    unlink("Mervane.cfg");
-    unlink("Player.dat");
-    rmdir(g_folder);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    FUZZ_EnterOwnFolder(argc, argv, g_folder);
-    atexit(RemoveFolder);
+    FUZZ_StartInOwnFolder(argc, argv, g_folder);
     FS_Startup(FS_SOURCE_DISK);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    WriteFile("Player.dat", data, size);
+    FUZZ_WriteFile("Player.dat", data, size);
     CFG_LoadFiles();
     CheckTables();
     CFG_SaveFiles();
