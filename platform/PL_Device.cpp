@@ -206,10 +206,10 @@ bool PL_Present() {
     glViewport(0, 0, drawableWidth, drawableHeight);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_dev.framebuffer);
+    // A textured quad rather than a framebuffer blit: software drivers blit far more slowly than they draw.
     bool same = r.width == m_dev.width && r.height == m_dev.height;
-    glBlitFramebuffer(0, 0, m_dev.width, m_dev.height, r.x, r.y, r.x + r.width, r.y + r.height, GL_COLOR_BUFFER_BIT,
-                      same ? GL_NEAREST : GL_LINEAR);
+    PL_DrawPicture(m_dev.colour, drawableWidth, drawableHeight, r.x, drawableHeight - r.y - r.height, r.width,
+                   r.height, !same);
     SDL_GL_SwapWindow(sdl);
     glBindFramebuffer(GL_FRAMEBUFFER, m_dev.framebuffer);
     glViewport(0, 0, m_dev.width, m_dev.height);

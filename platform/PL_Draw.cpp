@@ -22,6 +22,7 @@ struct DrawState {
     PL_Texture* texture = nullptr;
     PL_Vertex pending[kBatchQuads * 4];
     int pendingQuads = 0;
+    bool pendingTranslucent = false;  // a held-back quad's colour has a transparency
     bool batching = true;
     uint32_t drawCalls = 0;
 };
@@ -132,6 +133,35 @@ bool m_plReady() {
     return m_plCreateObjects();
 }
 
+// The device's own passes (clear, present) may leave other state behind.
+void m_plBindObjects(int32_t x, int32_t y, int32_t width, int32_t height, GLuint texture) {
+    glUseProgram(m_draw.program);
+    if (m_draw.vertexArray) glBindVertexArray(m_draw.vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, m_draw.vertexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_draw.indexBuffer);
+    if (!m_draw.vertexArray) {
+        const GLsizei stride = sizeof(PL_Vertex);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(PL_Vertex, x)));
+        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              reinterpret_cast<void*>(offsetof(PL_Vertex, colour)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(PL_Vertex, u)));
+    }
+    glViewport(x, y, width, height);
+    glUniform2f(m_draw.viewportUniform, float(width), float(height));
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+}
+
+void m_plSubmit(const PL_Vertex* vertices, int quads) {
+    glBufferData(GL_ARRAY_BUFFER, sizeof m_draw.pending, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(quads) * 4 * sizeof(PL_Vertex), vertices);
+    glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, nullptr);
+    ++m_draw.drawCalls;
+}
+
 }  // namespace
 
 void PL_SetDrawViewport(int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -152,7 +182,10 @@ PL_Texture* PL_GetBoundTexture() { return m_draw.texture; }
 bool PL_DrawQuad(const PL_Vertex quad[4]) {
     if (!m_draw.texture || !SDL_GL_GetCurrentContext()) return false;
     PL_Vertex* out = m_draw.pending + m_draw.pendingQuads * 4;
-    for (int i = 0; i < 4; ++i) out[i] = quad[i];
+    for (int i = 0; i < 4; ++i) {
+        out[i] = quad[i];
+        if (quad[i].colour >> 24) m_draw.pendingTranslucent = true;
+    }
     ++m_draw.pendingQuads;
     if (!m_draw.batching || m_draw.pendingQuads == kBatchQuads) PL_FlushDraws();
     return true;
@@ -161,35 +194,41 @@ bool PL_DrawQuad(const PL_Vertex quad[4]) {
 void PL_FlushDraws() {
     if (m_draw.pendingQuads == 0) return;
     int quads = m_draw.pendingQuads;
+    bool translucent = m_draw.pendingTranslucent;
     m_draw.pendingQuads = 0;
+    m_draw.pendingTranslucent = false;
     if (!m_draw.texture || !m_plReady()) return;
-
-    // The device's own passes (clear, present) may leave other state behind.
-    glUseProgram(m_draw.program);
-    if (m_draw.vertexArray) glBindVertexArray(m_draw.vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, m_draw.vertexBuffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_draw.indexBuffer);
-    if (!m_draw.vertexArray) {
-        const GLsizei stride = sizeof(PL_Vertex);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(PL_Vertex, x)));
-        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                              reinterpret_cast<void*>(offsetof(PL_Vertex, colour)));
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(PL_Vertex, u)));
+    m_plBindObjects(m_draw.viewport[0], m_draw.viewport[1], m_draw.viewport[2], m_draw.viewport[3],
+                    PL_GetTextureName(m_draw.texture));
+    // Where every fragment comes out with full alpha, blending gives the source
+    // unchanged (the back buffer's alpha stays 1), so software drivers are spared it.
+    if (translucent || !PL_IsTextureOpaque(m_draw.texture)) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    } else {
+        glDisable(GL_BLEND);
     }
-    glViewport(m_draw.viewport[0], m_draw.viewport[1], m_draw.viewport[2], m_draw.viewport[3]);
-    glUniform2f(m_draw.viewportUniform, float(m_draw.viewport[2]), float(m_draw.viewport[3]));
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_SCISSOR_TEST);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, PL_GetTextureName(m_draw.texture));
+    m_plSubmit(m_draw.pending, quads);
+}
 
-    glBufferData(GL_ARRAY_BUFFER, sizeof m_draw.pending, nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(quads) * 4 * sizeof(PL_Vertex), m_draw.pending);
-    glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, nullptr);
-    ++m_draw.drawCalls;
+bool PL_DrawPicture(uint32_t texture, int32_t targetWidth, int32_t targetHeight, int32_t x, int32_t y,
+                    int32_t width, int32_t height, bool smooth) {
+    PL_FlushDraws();
+    if (!m_plReady() || targetWidth <= 0 || targetHeight <= 0) return false;
+    const float left = float(x), top = float(y), right = float(x + width), bottom = float(y + height);
+    // GL textures run bottom up: the picture's top row is at v = 1.
+    const PL_Vertex quad[4] = {{left, top, 0, 1, 0x00FFFFFF, 0, 1},
+                               {right, top, 0, 1, 0x00FFFFFF, 1, 1},
+                               {left, bottom, 0, 1, 0x00FFFFFF, 0, 0},
+                               {right, bottom, 0, 1, 0x00FFFFFF, 1, 0}};
+    m_plBindObjects(0, 0, targetWidth, targetHeight, texture);
+    const GLint filter = smooth ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    // An opaque copy: blending would only cost time.
+    glDisable(GL_BLEND);
+    m_plSubmit(quad, 1);
+    return true;
 }
 
 void PL_SetBatching(bool batching) {
@@ -203,6 +242,7 @@ void PL_ResetDrawCallCount() { m_draw.drawCalls = 0; }
 
 void PL_ReleaseDrawObjects() {
     m_draw.pendingQuads = 0;
+    m_draw.pendingTranslucent = false;
     m_draw.texture = nullptr;
     if (m_draw.context && m_draw.context == SDL_GL_GetCurrentContext()) {
         if (m_draw.program) glDeleteProgram(m_draw.program);

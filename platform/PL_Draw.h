@@ -37,3 +37,8 @@ void PL_ResetDrawCallCount();
 
 // Inside the platform layer: the GL objects belong to one context.
 void PL_ReleaseDrawObjects();
+// Inside the platform layer: the whole of a GL texture, opaque, onto the pixel
+// rectangle (top-left x, y) of the bound target of the given size; smooth
+// filters bilinearly. This is how the back buffer reaches the window.
+bool PL_DrawPicture(uint32_t texture, int32_t targetWidth, int32_t targetHeight, int32_t x, int32_t y,
+                    int32_t width, int32_t height, bool smooth);

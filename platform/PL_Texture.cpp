@@ -13,6 +13,7 @@ struct PL_Texture {
     uint32_t width;
     uint32_t height;
     PL_Pool pool;
+    bool opaque;    // every texel has full alpha
     uint8_t* kept;  // managed pool: the texels, for re-uploading
     PL_Texture* next;
     PL_Texture* previous;
@@ -41,6 +42,12 @@ GLuint m_plUpload(const uint8_t* texels, uint32_t width, uint32_t height) {
         return 0;
     }
     return name;
+}
+
+bool m_plAllOpaque(const uint8_t* texels, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (texels[i * 4 + 3] != 0xFF) return false;
+    return true;
 }
 
 bool m_plHasContext() {
@@ -79,6 +86,7 @@ PL_Texture* PL_CreateTexture(const PL_Image& image, uint32_t width, uint32_t hei
     texture->width = width;
     texture->height = height;
     texture->pool = pool;
+    texture->opaque = m_plAllOpaque(texels, size_t(width) * height);
     if (pool == PL_POOL_MANAGED) {
         texture->kept = texels;
         texture->next = m_managed;
@@ -124,6 +132,7 @@ uint32_t PL_GetTextureHeight(const PL_Texture* texture) { return texture ? textu
 PL_Pool PL_GetTexturePool(const PL_Texture* texture) { return texture ? texture->pool : PL_POOL_DEFAULT; }
 int32_t PL_GetTextureCount(PL_Pool pool) { return m_counts[pool]; }
 uint32_t PL_GetTextureName(const PL_Texture* texture) { return texture ? texture->name : 0; }
+bool PL_IsTextureOpaque(const PL_Texture* texture) { return texture && texture->opaque; }
 
 void PL_RestoreManagedTextures() {
     for (PL_Texture* texture = m_managed; texture; texture = texture->next) {

@@ -25,7 +25,8 @@ uint32_t PL_GetTextureHeight(const PL_Texture* texture);
 PL_Pool PL_GetTexturePool(const PL_Texture* texture);
 int32_t PL_GetTextureCount(PL_Pool pool);
 
-// Inside the platform layer: the GL name to sample, and re-uploading the
-// managed pool after the context was rebuilt.
+// Inside the platform layer: the GL name to sample, whether every texel has
+// full alpha, and re-uploading the managed pool after the context was rebuilt.
 uint32_t PL_GetTextureName(const PL_Texture* texture);
+bool PL_IsTextureOpaque(const PL_Texture* texture);
 void PL_RestoreManagedTextures();
