@@ -342,10 +342,13 @@ TEST_F(E2e, SecondCopyIsRefusedAndLeavesTheFirstAlone) {
     ASSERT_GT(pid, 0);
     int code = XS_WaitExit(pid, 3000);
     WindowBox box;
-    // Where the message box shows on the display, it waits for its OK.
+    // Where the message box shows on the display, it waits for its OK. A key sent
+    // before the box listens for keys is lost, so it is sent again until the box goes.
     if (code < 0 && g_x->findWindow("Message", box, 5000)) {
-        g_x->xdotool({"key", "--window", std::to_string(box.id), "Return"});
-        code = XS_WaitExit(pid, 10000);
+        for (int attempt = 0; attempt < 20 && code < 0; ++attempt) {
+            g_x->xdotool({"key", "--window", std::to_string(box.id), "Return"});
+            code = XS_WaitExit(pid, 500);
+        }
     }
     EXPECT_EQ(code, 1);
     EXPECT_EQ(game.read("Mervane.log"), log);

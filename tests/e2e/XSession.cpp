@@ -50,10 +50,13 @@ bool Viewable(Display* d, Window w) {
     return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
 }
 
+// Of any text type: SDL's message box names its window in UTF-8, which XFetchName does not read.
 bool TitleIs(Display* d, Window w, const char* title) {
-    char* name = nullptr;
-    bool same = XFetchName(d, w, &name) && name && strcmp(name, title) == 0;
-    if (name) XFree(name);
+    XTextProperty name{};
+    if (!XGetWMName(d, w, &name) || !name.value) return false;
+    const size_t length = strlen(title);
+    bool same = name.format == 8 && name.nitems == length && memcmp(name.value, title, length) == 0;
+    XFree(name.value);
     return same;
 }
 
