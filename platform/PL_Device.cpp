@@ -4,12 +4,15 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <chrono>
 #include <thread>
 
 #include "platform/PL_DeviceAccess.h"
 #include "platform/PL_Draw.h"
+#include "platform/PL_DrawAccess.h"
+#include "platform/PL_RegionCopy.h"
 #include "platform/PL_System.h"
 #include "platform/PL_Texture.h"
 #include "platform/PL_Window.h"
@@ -36,6 +39,9 @@ struct Device {
     Clock::time_point deadline{};
     uint32_t presents = 0;
     bool lost = false;  // from the loss until a successful reset
+    bool copyRegions = false;   // the window is shown regions of its back buffer instead of swaps
+    bool windowStale = true;    // the window's picture must be shown whole
+    int shownWidth = 0, shownHeight = 0;  // the drawable it was last shown on
 };
 
 Device m_dev;
@@ -121,6 +127,55 @@ void m_plPace() {
     }
     m_dev.lastPresent = Clock::now();
 }
+
+// Window pixels (GL rows) that show any of the back-buffer pixels in changed, through the
+// scale onto the picture's place r; bilinear filtering reaches a texel and more beyond.
+PL_PixelRect m_plWindowArea(const PL_PixelRect& changed, const Rect& r) {
+    if (PL_IsEmptyRect(changed)) return changed;
+    const double sx = double(r.width) / m_dev.width, sy = double(r.height) / m_dev.height;
+    const PL_PixelRect reach = {int32_t(std::floor(r.x + (changed.x0 - 2) * sx)) - 1,
+                                int32_t(std::floor(r.y + (changed.y0 - 2) * sy)) - 1,
+                                int32_t(std::ceil(r.x + (changed.x1 + 2) * sx)) + 1,
+                                int32_t(std::ceil(r.y + (changed.y1 + 2) * sy)) + 1};
+    return PL_IntersectRects(reach, {r.x, r.y, r.x + r.width, r.y + r.height});
+}
+
+// Brings the back buffer to the window: all of it, or with region copies only what changed.
+void m_plShow(const PL_PixelRect& changed) {
+    SDL_Window* sdl = PL_GetSdlWindow(m_dev.window);
+    int drawableWidth = 0, drawableHeight = 0;
+    SDL_GL_GetDrawableSize(sdl, &drawableWidth, &drawableHeight);
+    // Rows counted from the bottom, as GL counts them; the picture is centred either way.
+    const Rect r = m_plFitRect(drawableWidth, drawableHeight);
+    // The driver learns a new drawable size only from a swap, after which the back buffer is undefined.
+    const bool resized = drawableWidth != m_dev.shownWidth || drawableHeight != m_dev.shownHeight;
+    const bool swap = !m_dev.copyRegions || resized;
+    const bool whole = swap || m_dev.windowStale;
+    const PL_PixelRect area = whole ? PL_PixelRect{0, 0, drawableWidth, drawableHeight} : m_plWindowArea(changed, r);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glViewport(0, 0, drawableWidth, drawableHeight);
+    if (whole) {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    // A textured quad rather than a framebuffer blit: software drivers blit far more slowly than they draw.
+    const bool same = r.width == m_dev.width && r.height == m_dev.height;
+    if (!PL_IsEmptyRect(area))
+        PL_DrawPicture(m_dev.colour, drawableWidth, drawableHeight, r.x, drawableHeight - r.y - r.height, r.width,
+                       r.height, !same, whole ? nullptr : &area);
+    if (swap) {
+        SDL_GL_SwapWindow(sdl);
+    } else {
+        PL_CopyRegion(area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
+        glFlush();
+    }
+    m_dev.windowStale = m_dev.copyRegions && swap;
+    m_dev.shownWidth = drawableWidth;
+    m_dev.shownHeight = drawableHeight;
+    glBindFramebuffer(GL_FRAMEBUFFER, m_dev.framebuffer);
+    glViewport(0, 0, m_dev.width, m_dev.height);
+}
+
 }  // namespace
 
 bool PL_CreateDevice(PL_Window* window, int32_t width, int32_t height, bool windowed) {
@@ -150,8 +205,11 @@ bool PL_CreateDevice(PL_Window* window, int32_t width, int32_t height, bool wind
     PL_DisplayMode desktop;
     m_dev.refreshRate = PL_GetDesktopMode(desktop) ? desktop.refreshRate : 60;
     m_dev.period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / m_dev.refreshRate));
-    m_dev.pacing = SDL_GL_SetSwapInterval(1) != 0;
+    m_dev.copyRegions = PL_FindRegionCopy();
+    // Region copies never wait for the display: the pacer keeps the rate.
+    m_dev.pacing = SDL_GL_SetSwapInterval(1) != 0 || m_dev.copyRegions;
     m_dev.deadline = Clock::now();
+    PL_ForgetDrawnFrame();
     if (!windowed) PL_SetFullScreen(window, true);
     glViewport(0, 0, width, height);
     return true;
@@ -184,11 +242,7 @@ bool PL_EndScene() {
 }
 
 void PL_Clear(uint32_t colour) {
-    if (!m_dev.context) return;
-    PL_FlushDraws();
-    glBindFramebuffer(GL_FRAMEBUFFER, m_dev.framebuffer);
-    glClearColor(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (m_dev.context) PL_ClearDraws(colour);
 }
 
 bool PL_Present() {
@@ -198,21 +252,7 @@ bool PL_Present() {
         m_dev.lost = true;
         return false;
     }
-    SDL_Window* sdl = PL_GetSdlWindow(m_dev.window);
-    int drawableWidth = 0, drawableHeight = 0;
-    SDL_GL_GetDrawableSize(sdl, &drawableWidth, &drawableHeight);
-    Rect r = m_plFitRect(drawableWidth, drawableHeight);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glViewport(0, 0, drawableWidth, drawableHeight);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    // A textured quad rather than a framebuffer blit: software drivers blit far more slowly than they draw.
-    bool same = r.width == m_dev.width && r.height == m_dev.height;
-    PL_DrawPicture(m_dev.colour, drawableWidth, drawableHeight, r.x, drawableHeight - r.y - r.height, r.width,
-                   r.height, !same);
-    SDL_GL_SwapWindow(sdl);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_dev.framebuffer);
-    glViewport(0, 0, m_dev.width, m_dev.height);
+    m_plShow(PL_TakeChangedArea(m_dev.width, m_dev.height));
     m_plPace();
     ++m_dev.presents;
     return true;
@@ -237,6 +277,8 @@ bool PL_ResetDevice() {
         return false;
     }
     PL_RestoreManagedTextures();
+    PL_ForgetDrawnFrame();
+    m_dev.windowStale = true;
     glBindFramebuffer(GL_FRAMEBUFFER, m_dev.framebuffer);
     glViewport(0, 0, m_dev.width, m_dev.height);
     m_dev.lost = false;
@@ -269,6 +311,12 @@ uint32_t PL_GetDeviceRefreshRate() { return m_dev.refreshRate; }
 bool PL_IsPacing() { return m_dev.pacing; }
 
 uint32_t PL_GetBackBufferFramebuffer() { return m_dev.framebuffer; }
+
+bool PL_IsCopyingRegions() { return m_dev.copyRegions; }
+
+void PL_NoteWindowExposed(PL_Window* window) {
+    if (window && window == m_dev.window) m_dev.windowStale = true;
+}
 PL_Window* PL_GetDeviceWindow() { return m_dev.window; }
 int32_t PL_GetBackBufferWidth() { return m_dev.width; }
 int32_t PL_GetBackBufferHeight() { return m_dev.height; }

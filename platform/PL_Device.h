@@ -27,9 +27,10 @@ bool PL_BeginScene();
 bool PL_EndScene();
 // Fills the whole back buffer with the colour's red, green and blue (0xAARRGGBB); the result is opaque.
 void PL_Clear(uint32_t colour);
-// Shows the back buffer in the window and swaps, paced. False when there is no device
-// or it is lost. Quads still held back are drawn first (also by PL_EndScene, PL_Clear
-// and PL_ReadBackBuffer).
+// Shows the back buffer in the window, paced: a swap, or with Mesa's software
+// renderers on X a copy of only what changed. False when there is no device
+// or it is lost. Quads still held back are drawn first (also by PL_EndScene and
+// PL_ReadBackBuffer).
 bool PL_Present();
 
 // Presents since the device was created, and the rate the pacer keeps to.

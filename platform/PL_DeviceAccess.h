@@ -14,3 +14,7 @@ void PL_ReleaseDeviceOf(PL_Window* window);
 // A point in window coordinates becomes a back-buffer pixel through the presentation
 // scale, kept inside the back buffer. Unchanged when the window has no device.
 void PL_MapWindowToBackBuffer(PL_Window* window, int32_t& x, int32_t& y);
+// Part of the window was uncovered or restored: the next present shows all of it.
+void PL_NoteWindowExposed(PL_Window* window);
+// Whether presents copy only the changed regions of the back buffer to the window.
+bool PL_IsCopyingRegions();

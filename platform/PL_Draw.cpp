@@ -4,12 +4,28 @@
 #include <epoxy/gl.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
+#include "platform/PL_DeviceAccess.h"
+#include "platform/PL_DrawAccess.h"
 #include "platform/PL_Texture.h"
 
 namespace {
 
 const int kBatchQuads = 1024;
+const int kFrameQuads = 4096;
+
+// Quads are held back until the picture is needed, then drawn; a frame that
+// starts with a clear redraws only where it differs from the frame before.
+struct Frame {
+    PL_DrawnQuad quads[kFrameQuads];
+    PL_Texture* textures[kFrameQuads];  // valid while the frame is held back
+    bool batchStarts[kFrameQuads];
+    int count = 0;
+    bool cleared = false;  // began with a clear of the whole back buffer
+    uint32_t clearColour = 0;
+};
 
 struct DrawState {
     SDL_GLContext context = nullptr;  // the context the objects below belong to
@@ -20,11 +36,17 @@ struct DrawState {
     GLint viewportUniform = -1;
     int32_t viewport[4] = {0, 0, 800, 600};
     PL_Texture* texture = nullptr;
-    PL_Vertex pending[kBatchQuads * 4];
-    int pendingQuads = 0;
-    bool pendingTranslucent = false;  // a held-back quad's colour has a transparency
+    PL_Vertex staging[kBatchQuads * 4];
+    Frame frames[2];
+    int current = 0;             // the frame held back; the other one is the frame drawn last
+    bool lastDrawnKept = false;  // the back buffer holds exactly the frame drawn last
+    bool batchBreak = true;      // the next quad starts a draw call
+    int batchQuads = 0;
     bool batching = true;
     uint32_t drawCalls = 0;
+    uint64_t redrawnPixels = 0;
+    PL_PixelRect changed = {0, 0, 0, 0};  // drawn since the device last asked
+    bool changedElsewhere = true;         // ... or all of it
 };
 
 DrawState m_draw;
@@ -112,7 +134,7 @@ bool m_plCreateObjects() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_draw.indexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, m_draw.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof m_draw.pending, nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, sizeof m_draw.staging, nullptr, GL_STREAM_DRAW);
     const GLsizei stride = sizeof(PL_Vertex);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(PL_Vertex, x)));
@@ -130,11 +152,12 @@ bool m_plReady() {
     // A new context: objects of an earlier one are gone with it.
     m_draw.program = m_draw.vertexArray = m_draw.vertexBuffer = m_draw.indexBuffer = 0;
     m_draw.context = current;
+    PL_ForgetDrawnFrame();
     return m_plCreateObjects();
 }
 
 // The device's own passes (clear, present) may leave other state behind.
-void m_plBindObjects(int32_t x, int32_t y, int32_t width, int32_t height, GLuint texture) {
+void m_plBindObjects(const int32_t viewport[4], GLuint texture) {
     glUseProgram(m_draw.program);
     if (m_draw.vertexArray) glBindVertexArray(m_draw.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, m_draw.vertexBuffer);
@@ -146,34 +169,78 @@ void m_plBindObjects(int32_t x, int32_t y, int32_t width, int32_t height, GLuint
                               reinterpret_cast<void*>(offsetof(PL_Vertex, colour)));
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(PL_Vertex, u)));
     }
-    glViewport(x, y, width, height);
-    glUniform2f(m_draw.viewportUniform, float(width), float(height));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glUniform2f(m_draw.viewportUniform, float(viewport[2]), float(viewport[3]));
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glDisable(GL_SCISSOR_TEST);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
 }
 
 void m_plSubmit(const PL_Vertex* vertices, int quads) {
-    glBufferData(GL_ARRAY_BUFFER, sizeof m_draw.pending, nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(quads) * 4 * sizeof(PL_Vertex), vertices);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quads) * 4 * sizeof(PL_Vertex), vertices, GL_STREAM_DRAW);
     glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, nullptr);
-    ++m_draw.drawCalls;
+}
+
+void m_plClearTo(uint32_t colour) {
+    glClearColor(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+// One draw call per batch; batches that reach nowhere into the area are left out.
+void m_plReplay(const Frame& frame, const PL_PixelRect& area, int32_t width, int32_t height) {
+    for (int first = 0, next = 0; first < frame.count; first = next) {
+        next = first + 1;
+        while (next < frame.count && !frame.batchStarts[next]) ++next;
+        PL_PixelRect reach = {0, 0, 0, 0};
+        bool translucent = false;
+        for (int q = first; q < next; ++q) {
+            reach = PL_UniteRects(reach, PL_QuadRect(frame.quads[q], width, height));
+            memcpy(m_draw.staging + (q - first) * 4, frame.quads[q].corners, sizeof frame.quads[q].corners);
+            for (const PL_Vertex& corner : frame.quads[q].corners) translucent = translucent || (corner.colour >> 24);
+        }
+        if (PL_IsEmptyRect(PL_IntersectRects(reach, area))) continue;
+        PL_Texture* texture = frame.textures[first];
+        m_plBindObjects(frame.quads[first].viewport, PL_GetTextureName(texture));
+        // Where every fragment comes out with full alpha, blending gives the source
+        // unchanged (the back buffer's alpha stays 1), so software drivers are spared it.
+        if (translucent || !PL_IsTextureOpaque(texture)) {
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        } else {
+            glDisable(GL_BLEND);
+        }
+        m_plSubmit(m_draw.staging, next - first);
+    }
+}
+
+void m_plStartFrame(bool cleared, uint32_t colour) {
+    Frame& frame = m_draw.frames[m_draw.current];
+    frame.count = 0;
+    frame.cleared = cleared;
+    frame.clearColour = colour;
+    m_draw.batchBreak = true;
+}
+
+// The whole back buffer, or the part where the frame differs from the frame drawn last.
+PL_PixelRect m_plAreaToDraw(const Frame& frame, int32_t width, int32_t height) {
+    const Frame& last = m_draw.frames[1 - m_draw.current];
+    if (!m_draw.lastDrawnKept || last.clearColour != frame.clearColour) return {0, 0, width, height};
+    return PL_ChangedRect(last.quads, last.count, frame.quads, frame.count, width, height);
 }
 
 }  // namespace
 
 void PL_SetDrawViewport(int32_t x, int32_t y, int32_t width, int32_t height) {
-    PL_FlushDraws();
     m_draw.viewport[0] = x;
     m_draw.viewport[1] = y;
     m_draw.viewport[2] = width > 0 ? width : 1;
     m_draw.viewport[3] = height > 0 ? height : 1;
+    m_draw.batchBreak = true;
 }
 
 void PL_SetTexture(PL_Texture* texture) {
-    if (texture != m_draw.texture) PL_FlushDraws();
+    if (texture != m_draw.texture) m_draw.batchBreak = true;
     m_draw.texture = texture;
 }
 
@@ -181,38 +248,85 @@ PL_Texture* PL_GetBoundTexture() { return m_draw.texture; }
 
 bool PL_DrawQuad(const PL_Vertex quad[4]) {
     if (!m_draw.texture || !SDL_GL_GetCurrentContext()) return false;
-    PL_Vertex* out = m_draw.pending + m_draw.pendingQuads * 4;
-    for (int i = 0; i < 4; ++i) {
-        out[i] = quad[i];
-        if (quad[i].colour >> 24) m_draw.pendingTranslucent = true;
+    if (m_draw.frames[m_draw.current].count == kFrameQuads) PL_FlushDraws();
+    Frame& frame = m_draw.frames[m_draw.current];
+    const int q = frame.count++;
+    const bool starts = m_draw.batchBreak || !m_draw.batching || m_draw.batchQuads == kBatchQuads;
+    if (starts) {
+        m_draw.batchQuads = 0;
+        ++m_draw.drawCalls;
     }
-    ++m_draw.pendingQuads;
-    if (!m_draw.batching || m_draw.pendingQuads == kBatchQuads) PL_FlushDraws();
+    m_draw.batchBreak = false;
+    ++m_draw.batchQuads;
+    frame.batchStarts[q] = starts;
+    frame.textures[q] = m_draw.texture;
+    PL_DrawnQuad& drawn = frame.quads[q];
+    drawn.texture = PL_GetTextureSerial(m_draw.texture);
+    memcpy(drawn.viewport, m_draw.viewport, sizeof drawn.viewport);
+    memcpy(drawn.corners, quad, sizeof drawn.corners);
     return true;
 }
 
 void PL_FlushDraws() {
-    if (m_draw.pendingQuads == 0) return;
-    int quads = m_draw.pendingQuads;
-    bool translucent = m_draw.pendingTranslucent;
-    m_draw.pendingQuads = 0;
-    m_draw.pendingTranslucent = false;
-    if (!m_draw.texture || !m_plReady()) return;
-    m_plBindObjects(m_draw.viewport[0], m_draw.viewport[1], m_draw.viewport[2], m_draw.viewport[3],
-                    PL_GetTextureName(m_draw.texture));
-    // Where every fragment comes out with full alpha, blending gives the source
-    // unchanged (the back buffer's alpha stays 1), so software drivers are spared it.
-    if (translucent || !PL_IsTextureOpaque(m_draw.texture)) {
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-    } else {
-        glDisable(GL_BLEND);
+    Frame& frame = m_draw.frames[m_draw.current];
+    if (!frame.cleared && frame.count == 0) return;
+    if (!m_plReady()) {
+        m_plStartFrame(false, 0);
+        return;
     }
-    m_plSubmit(m_draw.pending, quads);
+    const int32_t width = PL_GetBackBufferWidth(), height = PL_GetBackBufferHeight();
+    glBindFramebuffer(GL_FRAMEBUFFER, PL_GetBackBufferFramebuffer());
+    if (frame.cleared && width > 0 && height > 0) {
+        const PL_PixelRect area = m_plAreaToDraw(frame, width, height);
+        if (!PL_IsEmptyRect(area)) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
+            m_plClearTo(frame.clearColour);
+            m_plReplay(frame, area, width, height);
+            glDisable(GL_SCISSOR_TEST);
+            m_draw.redrawnPixels += uint64_t(area.x1 - area.x0) * uint64_t(area.y1 - area.y0);
+            m_draw.changed = PL_UniteRects(m_draw.changed, area);
+        }
+        m_draw.lastDrawnKept = true;
+        m_draw.current = 1 - m_draw.current;
+    } else {
+        // Drawn over what is there: the next frame has nothing to be compared with.
+        if (frame.cleared) m_plClearTo(frame.clearColour);
+        const int32_t far = INT32_MAX / 4;
+        m_plReplay(frame, {-far, -far, far, far}, far, far);
+        PL_ForgetDrawnFrame();
+    }
+    m_plStartFrame(false, 0);
+}
+
+void PL_ClearDraws(uint32_t colour) {
+    // Whatever was held back would be painted over.
+    m_plStartFrame(true, colour);
+}
+
+bool PL_IsTextureHeldBack(const PL_Texture* texture) {
+    const Frame& frame = m_draw.frames[m_draw.current];
+    for (int q = 0; q < frame.count; ++q)
+        if (frame.textures[q] == texture) return true;
+    return false;
+}
+
+void PL_ForgetDrawnFrame() {
+    m_draw.lastDrawnKept = false;
+    m_draw.changedElsewhere = true;
+}
+
+uint64_t PL_GetRedrawnPixelCount() { return m_draw.redrawnPixels; }
+
+PL_PixelRect PL_TakeChangedArea(int32_t width, int32_t height) {
+    const PL_PixelRect changed = m_draw.changedElsewhere ? PL_PixelRect{0, 0, width, height} : m_draw.changed;
+    m_draw.changed = {0, 0, 0, 0};
+    m_draw.changedElsewhere = false;
+    return changed;
 }
 
 bool PL_DrawPicture(uint32_t texture, int32_t targetWidth, int32_t targetHeight, int32_t x, int32_t y,
-                    int32_t width, int32_t height, bool smooth) {
+                    int32_t width, int32_t height, bool smooth, const PL_PixelRect* clip) {
     PL_FlushDraws();
     if (!m_plReady() || targetWidth <= 0 || targetHeight <= 0) return false;
     const float left = float(x), top = float(y), right = float(x + width), bottom = float(y + height);
@@ -221,19 +335,25 @@ bool PL_DrawPicture(uint32_t texture, int32_t targetWidth, int32_t targetHeight,
                                {right, top, 0, 1, 0x00FFFFFF, 1, 1},
                                {left, bottom, 0, 1, 0x00FFFFFF, 0, 0},
                                {right, bottom, 0, 1, 0x00FFFFFF, 1, 0}};
-    m_plBindObjects(0, 0, targetWidth, targetHeight, texture);
+    const int32_t target[4] = {0, 0, targetWidth, targetHeight};
+    m_plBindObjects(target, texture);
     const GLint filter = smooth ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     // An opaque copy: blending would only cost time.
     glDisable(GL_BLEND);
+    if (clip) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(clip->x0, clip->y0, clip->x1 - clip->x0, clip->y1 - clip->y0);
+    }
     m_plSubmit(quad, 1);
+    glDisable(GL_SCISSOR_TEST);
     return true;
 }
 
 void PL_SetBatching(bool batching) {
-    PL_FlushDraws();
     m_draw.batching = batching;
+    m_draw.batchBreak = true;
 }
 
 bool PL_IsBatching() { return m_draw.batching; }
@@ -241,8 +361,8 @@ uint32_t PL_GetDrawCallCount() { return m_draw.drawCalls; }
 void PL_ResetDrawCallCount() { m_draw.drawCalls = 0; }
 
 void PL_ReleaseDrawObjects() {
-    m_draw.pendingQuads = 0;
-    m_draw.pendingTranslucent = false;
+    m_plStartFrame(false, 0);
+    PL_ForgetDrawnFrame();
     m_draw.texture = nullptr;
     if (m_draw.context && m_draw.context == SDL_GL_GetCurrentContext()) {
         if (m_draw.program) glDeleteProgram(m_draw.program);

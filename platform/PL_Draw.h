@@ -3,6 +3,10 @@
 // alpha = max(texel alpha − vertex alpha, 0), blended by that alpha, point
 // sampled, clamped to the edge. Consecutive quads of one texture go to the
 // device as one draw call; the picture is the same as drawing them one by one.
+// Quads are held back until the picture is needed. A frame that begins with a
+// clear is then drawn only where it differs from the frame drawn before it
+// (nothing at all when they are the same); the picture is the same as drawing
+// it whole.
 #include <cstdint>
 
 struct PL_Texture;
@@ -25,20 +29,14 @@ PL_Texture* PL_GetBoundTexture();
 // Corners in strip order: top-left, top-right, bottom-left, bottom-right.
 // False when nothing can be drawn (no texture, no device).
 bool PL_DrawQuad(const PL_Vertex quad[4]);
-// Sends the quads still held back; the device does this before clearing,
-// presenting and reading pixels.
+// Draws the quads still held back; the device does this before presenting and
+// reading pixels, and before a texture they sample goes away.
 void PL_FlushDraws();
 
 // On by default; off sends every quad as its own draw call.
 void PL_SetBatching(bool batching);
 bool PL_IsBatching();
+// Draw calls the quads make up, counted as they are drawn, whether or not the
+// frame's unchanged parts spare the device some of them.
 uint32_t PL_GetDrawCallCount();
 void PL_ResetDrawCallCount();
-
-// Inside the platform layer: the GL objects belong to one context.
-void PL_ReleaseDrawObjects();
-// Inside the platform layer: the whole of a GL texture, opaque, onto the pixel
-// rectangle (top-left x, y) of the bound target of the given size; smooth
-// filters bilinearly. This is how the back buffer reaches the window.
-bool PL_DrawPicture(uint32_t texture, int32_t targetWidth, int32_t targetHeight, int32_t x, int32_t y,
-                    int32_t width, int32_t height, bool smooth);

@@ -103,7 +103,10 @@ void m_evWindowEvent(const SDL_WindowEvent& e) {
     switch (e.event) {
         case SDL_WINDOWEVENT_CLOSE: m_evPush(window, WM_CLOSE, 0, 0); break;
         case SDL_WINDOWEVENT_MOVED: m_evPush(window, WM_MOVE, 0, PL_MakePointLParam(e.data1, e.data2)); break;
-        case SDL_WINDOWEVENT_EXPOSED: m_evPush(window, WM_PAINT, 0, 0); break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            PL_NoteWindowExposed(window);
+            m_evPush(window, WM_PAINT, 0, 0);
+            break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: m_evPush(window, WM_ACTIVATE, WA_ACTIVE, 0); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: m_evPush(window, WM_ACTIVATE, WA_INACTIVE, 0); break;
         case SDL_WINDOWEVENT_MINIMIZED: m_evPush(window, WM_SIZE, SIZE_MINIMIZED, 0); break;

@@ -1,6 +1,7 @@
 #include "platform/PL_Texture.h"
 
 #include "platform/PL_Draw.h"
+#include "platform/PL_DrawAccess.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -13,7 +14,8 @@ struct PL_Texture {
     uint32_t width;
     uint32_t height;
     PL_Pool pool;
-    bool opaque;    // every texel has full alpha
+    bool opaque;      // every texel has full alpha
+    uint64_t serial;  // never repeats, unlike the address
     uint8_t* kept;  // managed pool: the texels, for re-uploading
     PL_Texture* next;
     PL_Texture* previous;
@@ -22,6 +24,7 @@ struct PL_Texture {
 namespace {
 
 PL_Texture* m_managed = nullptr;
+uint64_t m_lastSerial = 0;
 int32_t m_counts[2] = {0, 0};
 
 GLuint m_plUpload(const uint8_t* texels, uint32_t width, uint32_t height) {
@@ -87,6 +90,7 @@ PL_Texture* PL_CreateTexture(const PL_Image& image, uint32_t width, uint32_t hei
     texture->height = height;
     texture->pool = pool;
     texture->opaque = m_plAllOpaque(texels, size_t(width) * height);
+    texture->serial = ++m_lastSerial;
     if (pool == PL_POOL_MANAGED) {
         texture->kept = texels;
         texture->next = m_managed;
@@ -111,11 +115,8 @@ PL_Texture* PL_CreateTextureFromPng(const uint8_t* bytes, size_t size, uint32_t 
 
 void PL_ReleaseTexture(PL_Texture* texture) {
     if (!texture) return;
-    if (PL_GetBoundTexture() == texture) {
-        // Quads still held back sample this texture.
-        PL_FlushDraws();
-        PL_SetTexture(nullptr);
-    }
+    if (PL_IsTextureHeldBack(texture)) PL_FlushDraws();
+    if (PL_GetBoundTexture() == texture) PL_SetTexture(nullptr);
     if (m_plHasContext()) glDeleteTextures(1, &texture->name);
     if (texture->pool == PL_POOL_MANAGED) {
         if (texture->previous) texture->previous->next = texture->next;
@@ -133,6 +134,7 @@ PL_Pool PL_GetTexturePool(const PL_Texture* texture) { return texture ? texture-
 int32_t PL_GetTextureCount(PL_Pool pool) { return m_counts[pool]; }
 uint32_t PL_GetTextureName(const PL_Texture* texture) { return texture ? texture->name : 0; }
 bool PL_IsTextureOpaque(const PL_Texture* texture) { return texture && texture->opaque; }
+uint64_t PL_GetTextureSerial(const PL_Texture* texture) { return texture ? texture->serial : 0; }
 
 void PL_RestoreManagedTextures() {
     for (PL_Texture* texture = m_managed; texture; texture = texture->next) {

@@ -26,7 +26,9 @@ PL_Pool PL_GetTexturePool(const PL_Texture* texture);
 int32_t PL_GetTextureCount(PL_Pool pool);
 
 // Inside the platform layer: the GL name to sample, whether every texel has
-// full alpha, and re-uploading the managed pool after the context was rebuilt.
+// full alpha, a number no other texture ever has, and re-uploading the managed
+// pool after the context was rebuilt.
 uint32_t PL_GetTextureName(const PL_Texture* texture);
 bool PL_IsTextureOpaque(const PL_Texture* texture);
+uint64_t PL_GetTextureSerial(const PL_Texture* texture);
 void PL_RestoreManagedTextures();

@@ -81,6 +81,7 @@ bool HasPicture(const XSession& x, const WindowBox& w) {
 struct Run {
     double startupMs = 0, shutdownMs = 0, maxRssMb = 0;
     double fps = 0, cpuMsPerFrame = 0, drawCallsPerFrame = 0;
+    double dragFps = 0, dragCpuMsPerFrame = 0;
     double backgroundCpu = 0, minimisedCpu = 0;
     int exitCode = -1;
 };
@@ -150,6 +151,29 @@ bool MeasureOnce(const XSession& x, const std::string& program, const std::strin
             out.fps = frames * 1000.0 / (b.ms - a.ms);
             out.cpuMsPerFrame = (b.cpuUs - a.cpuUs) / 1000.0 / frames;
             out.drawCallsPerFrame = (b.drawCalls - a.drawCalls) / frames;
+        }
+
+        // A row held and pulled to and fro for four seconds, then let go where it started.
+        const double rowY = 330, startX = 270;
+        x.moveTo(map.x(startX), map.y(rowY));
+        Sleep(100);
+        x.press();
+        Sleep(300);
+        Sample c = LastSample(samples);
+        for (int i = 0; i < 160; ++i) {
+            const int phase = i % 40;
+            x.moveTo(map.x(startX + 12.0 * (phase < 20 ? phase : 40 - phase)), map.y(rowY));
+            Sleep(25);
+        }
+        Sample d = LastSample(samples);
+        x.moveTo(map.x(startX), map.y(rowY));
+        Sleep(100);
+        x.release();
+        Sleep(500);
+        frames = d.presents - c.presents;
+        if (frames > 0 && d.ms > c.ms) {
+            out.dragFps = frames * 1000.0 / (d.ms - c.ms);
+            out.dragCpuMsPerFrame = (d.cpuUs - c.cpuUs) / 1000.0 / frames;
         }
 
         XSession& xs = const_cast<XSession&>(x);
@@ -233,6 +257,10 @@ int main(int argc, char** argv) {
                 median(results, &Run::fps), median(noVsync, &Run::fps));
     std::printf("CPU time per frame while playing:          %.2f ms (vsync off: %.2f)\n",
                 median(results, &Run::cpuMsPerFrame), median(noVsync, &Run::cpuMsPerFrame));
+    std::printf("frame rate while dragging a row:           %.1f frames/s (vsync off: %.1f)\n",
+                median(results, &Run::dragFps), median(noVsync, &Run::dragFps));
+    std::printf("CPU time per frame while dragging a row:   %.2f ms (vsync off: %.2f)\n",
+                median(results, &Run::dragCpuMsPerFrame), median(noVsync, &Run::dragCpuMsPerFrame));
     std::printf("draw calls per frame while playing:        %.1f\n", median(results, &Run::drawCallsPerFrame));
     std::printf("CPU use in the background:                 %.2f %%\n", median(results, &Run::backgroundCpu));
     std::printf("CPU use minimised:                         %.2f %%\n", median(results, &Run::minimisedCpu));

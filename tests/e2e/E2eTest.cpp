@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -333,6 +334,9 @@ TEST_F(E2e, SecondCopyIsRefusedAndLeavesTheFirstAlone) {
     GameRun game(dir);
     ASSERT_TRUE(game.start(*g_x));
     ASSERT_TRUE(game.waitLog("startup complete\n"));
+    ScreenMap map;
+    ASSERT_TRUE(game.waitWindow(*g_x, map));
+    const Screenshot before = Settled(map);
     const std::string log = game.read("Mervane.log"), cfg = game.read("Mervane.cfg");
 
     // Same folder and runtime folder as the first copy: only the program is started again.
@@ -353,6 +357,15 @@ TEST_F(E2e, SecondCopyIsRefusedAndLeavesTheFirstAlone) {
     EXPECT_EQ(code, 1);
     EXPECT_EQ(game.read("Mervane.log"), log);
     EXPECT_EQ(game.read("Mervane.cfg"), cfg);
+    if (box.id) {
+        // What the box covered is shown again.
+        const Screenshot after = Settled(map);
+        int same = 0, total = 0;
+        for (int y = box.y - map.window.y; y < box.y - map.window.y + box.height; ++y)
+            for (int x = box.x - map.window.x; x < box.x - map.window.x + box.width; ++x, ++total)
+                same += after.at(x, y) == before.at(x, y);
+        EXPECT_GT(double(same) / std::max(total, 1), 0.95);
+    }
 
     kill(game.pid(), SIGTERM);  // the close box
     EXPECT_EQ(game.waitExit(), 2);
