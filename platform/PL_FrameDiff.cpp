@@ -60,6 +60,15 @@ PL_PixelRect PL_ChangedRect(const PL_DrawnQuad* before, int beforeCount, const P
     int end = 0;
     while (end < shorter - start && m_plSame(before[beforeCount - 1 - end], after[afterCount - 1 - end])) ++end;
     PL_PixelRect changed = kEmpty;
+    if (beforeCount == afterCount) {
+        // Quad for quad: a pixel that no differing pair touches meets the same quads in the same order.
+        for (int i = start; i < beforeCount - end; ++i) {
+            if (m_plSame(before[i], after[i])) continue;
+            changed = PL_UniteRects(changed, PL_QuadRect(before[i], width, height));
+            changed = PL_UniteRects(changed, PL_QuadRect(after[i], width, height));
+        }
+        return changed;
+    }
     for (int i = start; i < beforeCount - end; ++i) changed = PL_UniteRects(changed, PL_QuadRect(before[i], width, height));
     for (int i = start; i < afterCount - end; ++i) changed = PL_UniteRects(changed, PL_QuadRect(after[i], width, height));
     return changed;

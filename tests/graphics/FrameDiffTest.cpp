@@ -45,6 +45,11 @@ TEST(FrameDiff, ChangedRectCoversWhatDiffersInEitherFrame) {
         {"a quad added at the front", {b, c}, {a, b, c}, Around(10, 10, 20, 20)},
         {"the same quad drawn once more", {a, a}, {a, a, a}, Around(10, 10, 20, 20)},
         {"order swapped", {a, b}, {b, a}, PL_UniteRects(Around(10, 10, 20, 20), Around(100, 100, 50, 50))},
+        // Only the pairs that differ count, not what lies between them.
+        {"first and last moved", {a, b, c}, {movedB, b, movedB},
+         PL_UniteRects(PL_UniteRects(Around(10, 10, 20, 20), Around(120, 100, 50, 50)), Around(400, 300, 10, 10))},
+        {"an insertion with a move after it", {a, b, c}, {a, c, movedB, c},
+         PL_UniteRects(PL_UniteRects(Around(100, 100, 50, 50), Around(120, 100, 50, 50)), Around(400, 300, 10, 10))},
     };
     for (const Case& t : cases) {
         const PL_PixelRect r = PL_ChangedRect(t.before.data(), int(t.before.size()), t.after.data(),
