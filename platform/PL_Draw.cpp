@@ -187,19 +187,21 @@ void m_plClearTo(uint32_t colour) {
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
-// One draw call per batch; batches that reach nowhere into the area are left out.
-void m_plReplay(const Frame& frame, const PL_PixelRect& area, int32_t width, int32_t height) {
+// One draw call per batch; with an area, batches that reach nowhere into it are left out.
+void m_plReplay(const Frame& frame, const PL_PixelRect* area, int32_t width, int32_t height) {
     for (int first = 0, next = 0; first < frame.count; first = next) {
         next = first + 1;
         while (next < frame.count && !frame.batchStarts[next]) ++next;
-        PL_PixelRect reach = {0, 0, 0, 0};
+        if (area) {
+            PL_PixelRect reach = {0, 0, 0, 0};
+            for (int q = first; q < next; ++q) reach = PL_UniteRects(reach, PL_QuadRect(frame.quads[q], width, height));
+            if (PL_IsEmptyRect(PL_IntersectRects(reach, *area))) continue;
+        }
         bool translucent = false;
         for (int q = first; q < next; ++q) {
-            reach = PL_UniteRects(reach, PL_QuadRect(frame.quads[q], width, height));
             memcpy(m_draw.staging + (q - first) * 4, frame.quads[q].corners, sizeof frame.quads[q].corners);
             for (const PL_Vertex& corner : frame.quads[q].corners) translucent = translucent || (corner.colour >> 24);
         }
-        if (PL_IsEmptyRect(PL_IntersectRects(reach, area))) continue;
         PL_Texture* texture = frame.textures[first];
         m_plBindObjects(frame.quads[first].viewport, PL_GetTextureName(texture));
         // Where every fragment comes out with full alpha, blending gives the source
@@ -282,7 +284,7 @@ void PL_FlushDraws() {
             glEnable(GL_SCISSOR_TEST);
             glScissor(area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
             m_plClearTo(frame.clearColour);
-            m_plReplay(frame, area, width, height);
+            m_plReplay(frame, &area, width, height);
             glDisable(GL_SCISSOR_TEST);
             m_draw.redrawnPixels += uint64_t(area.x1 - area.x0) * uint64_t(area.y1 - area.y0);
             m_draw.changed = PL_UniteRects(m_draw.changed, area);
@@ -292,8 +294,7 @@ void PL_FlushDraws() {
     } else {
         // Drawn over what is there: the next frame has nothing to be compared with.
         if (frame.cleared) m_plClearTo(frame.clearColour);
-        const int32_t far = INT32_MAX / 4;
-        m_plReplay(frame, {-far, -far, far, far}, far, far);
+        m_plReplay(frame, nullptr, width, height);
         PL_ForgetDrawnFrame();
     }
     m_plStartFrame(false, 0);
@@ -327,7 +328,6 @@ PL_PixelRect PL_TakeChangedArea(int32_t width, int32_t height) {
 
 bool PL_DrawPicture(uint32_t texture, int32_t targetWidth, int32_t targetHeight, int32_t x, int32_t y,
                     int32_t width, int32_t height, bool smooth, const PL_PixelRect* clip) {
-    PL_FlushDraws();
     if (!m_plReady() || targetWidth <= 0 || targetHeight <= 0) return false;
     const float left = float(x), top = float(y), right = float(x + width), bottom = float(y + height);
     // GL textures run bottom up: the picture's top row is at v = 1.

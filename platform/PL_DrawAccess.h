@@ -22,6 +22,7 @@ uint64_t PL_GetRedrawnPixelCount();
 PL_PixelRect PL_TakeChangedArea(int32_t width, int32_t height);
 // The whole of a GL texture, opaque, onto the pixel rectangle (top-left x, y)
 // of the bound target of the given size, only inside clip (GL rows) if given;
-// smooth filters bilinearly. This is how the back buffer reaches the window.
+// smooth filters bilinearly. This is how the back buffer reaches the window,
+// after PL_FlushDraws (which draws into the back buffer, not the target).
 bool PL_DrawPicture(uint32_t texture, int32_t targetWidth, int32_t targetHeight, int32_t x, int32_t y,
                     int32_t width, int32_t height, bool smooth, const PL_PixelRect* clip);
