@@ -48,6 +48,15 @@ Sample LastSample(const std::string& file) {
     return last;
 }
 
+// Frames per second, CPU per frame and (if asked) draw calls per frame between two samples.
+void FrameFigures(const Sample& a, const Sample& b, double& fps, double& cpuMsPerFrame, double* drawCallsPerFrame) {
+    const double frames = b.presents - a.presents;
+    if (frames <= 0 || b.ms <= a.ms) return;
+    fps = frames * 1000.0 / (b.ms - a.ms);
+    cpuMsPerFrame = (b.cpuUs - a.cpuUs) / 1000.0 / frames;
+    if (drawCallsPerFrame) *drawCallsPerFrame = (b.drawCalls - a.drawCalls) / frames;
+}
+
 // utime + stime of a running process, in milliseconds.
 double ProcessCpuMs(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
@@ -146,12 +155,7 @@ bool MeasureOnce(const XSession& x, const std::string& program, const std::strin
             Sleep(100);
         }
         Sample b = LastSample(samples);
-        double frames = b.presents - a.presents;
-        if (frames > 0 && b.ms > a.ms) {
-            out.fps = frames * 1000.0 / (b.ms - a.ms);
-            out.cpuMsPerFrame = (b.cpuUs - a.cpuUs) / 1000.0 / frames;
-            out.drawCallsPerFrame = (b.drawCalls - a.drawCalls) / frames;
-        }
+        FrameFigures(a, b, out.fps, out.cpuMsPerFrame, &out.drawCallsPerFrame);
 
         // A row held and pulled to and fro for four seconds, then let go where it started.
         const double rowY = 330, startX = 270;
@@ -170,11 +174,7 @@ bool MeasureOnce(const XSession& x, const std::string& program, const std::strin
         Sleep(100);
         x.release();
         Sleep(500);
-        frames = d.presents - c.presents;
-        if (frames > 0 && d.ms > c.ms) {
-            out.dragFps = frames * 1000.0 / (d.ms - c.ms);
-            out.dragCpuMsPerFrame = (d.cpuUs - c.cpuUs) / 1000.0 / frames;
-        }
+        FrameFigures(c, d, out.dragFps, out.dragCpuMsPerFrame, nullptr);
 
         XSession& xs = const_cast<XSession&>(x);
         xs.takeFocus();
