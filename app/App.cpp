@@ -1,5 +1,7 @@
 #include "app/App.h"
 
+#include <string>
+
 #include "board/BI_Main.h"
 #include "core/Clock.h"
 #include "core/Log.h"
@@ -14,6 +16,7 @@
 #include "input/Input.h"
 #include "persist/Config.h"
 #include "platform/PL_Events.h"
+#include "platform/PL_Folders.h"
 #include "platform/PL_System.h"
 #include "sound/Sound.h"
 #include "ui/UI_Main.h"
@@ -46,9 +49,27 @@ bool m_appTakeInstanceLock() {
     return false;
 }
 
+// An installed game reads its data from its install tree, a portable folder from the working directory.
+std::string m_appDataPath(const char* name) {
+    return PL_IsPerUserFolder() ? std::string(PL_GetDataFolder()) + name : std::string(name);
+}
+
+// The player learns at once when nothing will be kept, not only when the scores are gone.
+void m_appReportFolders() {
+    if (*PL_GetFolderError()) {
+        LOG_Write(LOG_ERROR | LOG_FILE, "%s\n", PL_GetFolderError());
+        const std::string text = std::string("Mervane cannot keep settings and scores: ") + PL_GetFolderError();
+        PL_MessageBox(nullptr, text.c_str(), "Mervane");
+    }
+    if (*PL_GetDataFolder()) LOG_Write(LOG_MESSAGE | LOG_FILE, "reading data from \"%s\"\n", PL_GetDataFolder());
+    if (*PL_GetPlayerFolder())
+        LOG_Write(LOG_MESSAGE | LOG_FILE, "keeping settings, scores and log in \"%s\"\n", PL_GetPlayerFolder());
+}
+
 bool m_appOpenLog() {
     LOG_SetFileName("Mervane.log");
     LOG_Open(LOG_DEBUGGER);
+    m_appReportFolders();
     return true;
 }
 
@@ -58,7 +79,7 @@ bool m_appStartTracker() {
 }
 
 bool m_appStartFiles() { return FS_Startup(FS_SOURCE_DISK) == RESULT_OK; }
-bool m_appOpenArchive() { return FD_Startup("Mervane.fd") == RESULT_OK; }
+bool m_appOpenArchive() { return FD_Startup(m_appDataPath("Mervane.fd").c_str()) == RESULT_OK; }
 
 bool m_appStartClock() {
     CLK_Startup();
@@ -78,7 +99,7 @@ bool m_appLoadSettings() {
 bool m_appStartGraphics() {
     uint32_t flags = (CFG_GetWindowed() ? static_cast<uint32_t>(GS_WINDOWED) : 0u) | GS_CENTRED;
     return GS_Startup(kTitle, nullptr, kBackBufferWidth, kBackBufferHeight, GS_FORMAT_X8R8G8B8, flags,
-                      "Mervane.ico") == RESULT_OK;
+                      m_appDataPath("Mervane.ico").c_str()) == RESULT_OK;
 }
 
 bool m_appRaisePriority() {

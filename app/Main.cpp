@@ -1,8 +1,9 @@
 #include "app/App.h"
-#include "platform/PL_System.h"
+#include "platform/PL_Folders.h"
 
 int main() {
-    // The archive, settings, player file and log all lie beside the program, wherever it is started from.
-    PL_EnterProgramFolder();
+    // The data is read from the game folder or the install tree; the folder chosen for the
+    // settings, player file and log becomes the working directory, wherever it is started from.
+    PL_EnterGameFolders("Mervane.fd", "mervane");
     return APP_Main();
 }

@@ -1,5 +1,6 @@
 #include "files/FS_DataFile.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/Log.h"
@@ -42,6 +43,8 @@ uint8_t* m_directory = nullptr;
 int32_t m_entryCount = 0;
 int32_t m_openCount = 0;
 DataFile* m_slots[FD_SLOT_COUNT];
+char m_folder[FD_FOLDER_LENGTH + 1];
+bool m_folderKept = true;
 
 int32_t m_fdReadInt32(const uint8_t* at) {
     uint32_t value = static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
@@ -154,6 +157,17 @@ int32_t m_fdFindEntry(const char* name) {
 
 bool m_fdIsOpen(DataFileHandle handle) { return m_started && handle && *handle; }
 
+// Up to and with the last separator. A path the system could open is never too long for it.
+void m_fdKeepFolder(const char* archivePath) {
+    size_t length = 0;
+    for (size_t i = 0; archivePath[i]; ++i)
+        if (archivePath[i] == '/' || archivePath[i] == '\\') length = i + 1;
+    m_folderKept = length <= FD_FOLDER_LENGTH;
+    if (!m_folderKept) length = 0;
+    memcpy(m_folder, archivePath, length);
+    m_folder[length] = '\0';
+}
+
 void m_fdReportOpenFiles() {
     if (m_openCount == 0) return;
     LOG_Write(LOG_ERROR | LOG_FILE, "open %s found\n", m_openCount == 1 ? "file" : "files");
@@ -179,6 +193,7 @@ int32_t FD_Startup(const char* archivePath) {
         return RESULT_FAILED;
     }
     LOG_Write(LOG_MESSAGE | LOG_FILE, "file \"%s\" loaded\n", archivePath);
+    m_fdKeepFolder(archivePath);
     m_started = true;
     return RESULT_OK;
 }
@@ -187,6 +202,7 @@ void FD_Shutdown() {
     if (!m_started) return;
     m_fdReportOpenFiles();
     m_fdCloseArchive();
+    m_fdKeepFolder("");
     m_started = false;
 }
 
@@ -253,6 +269,12 @@ int32_t FD_CloseFile(DataFileHandle& handle) {
     slot = nullptr;
     handle = nullptr;
     return --m_openCount;
+}
+
+bool FD_GetLoosePath(const char* storedPath, char* path, uint32_t size) {
+    if (!path || size == 0) return false;
+    const int length = snprintf(path, size, "%s%s", m_folder, storedPath ? storedPath : "");
+    return m_folderKept && length >= 0 && static_cast<uint32_t>(length) < size;
 }
 
 const char* FD_GetFilePath(DataFileHandle handle) { return m_fdIsOpen(handle) ? m_fdEntryPath((*handle)->entry) : ""; }

@@ -24,4 +24,10 @@ int32_t FD_CloseFile(DataFileHandle& handle);
 
 // The entry's full stored path.
 const char* FD_GetFilePath(DataFileHandle handle);
+
+// Loose copies of the entries lie at their stored paths below the archive's folder
+// ("" for an archive named without one), which is at most this long.
+enum : uint32_t { FD_FOLDER_LENGTH = 4095 };
+// Writes where the loose copy of a stored path lies, cut to size; false when it did not fit.
+bool FD_GetLoosePath(const char* storedPath, char* path, uint32_t size);
 uint32_t FD_GetFileSize(DataFileHandle handle);

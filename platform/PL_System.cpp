@@ -128,11 +128,3 @@ void PL_RaisePriority() {
     // Best effort: an ordinary user may not raise it, and the game runs anyway.
     if (setpriority(PRIO_PROCESS, 0, -5) != 0) errno = 0;
 }
-
-bool PL_EnterProgramFolder() {
-    char* base = SDL_GetBasePath();
-    if (!base) return false;
-    bool ok = chdir(base) == 0;
-    SDL_free(base);
-    return ok;
-}

@@ -1,7 +1,7 @@
 #pragma once
 // Operating-system services below the game: debugger output, message boxes,
 // local time, sleep, the periodic tick thread, the single-instance lock,
-// process priority and the program's folder.
+// and process priority.
 #include <cstdint>
 
 struct PL_Window;
@@ -41,6 +41,3 @@ PL_LockResult PL_AcquireInstanceLock(const char* name);
 void PL_ReleaseInstanceLock();
 
 void PL_RaisePriority();
-
-// Makes the program's own folder the working directory.
-bool PL_EnterProgramFolder();

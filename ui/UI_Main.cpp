@@ -105,8 +105,10 @@ int32_t m_uiTakeSlot(const char* name, DataFileHandle file, const PanelRecord& r
 
 void m_uiReloadPosition(Control* control) {
     FileHandle file = nullptr;
-    if (FS_OpenFile(control->filePath, &file, FS_ACCESS_READ, FS_OPEN_EXISTING) != RESULT_OK) {
-        LOG_Write(LOG_ERROR | LOG_FILE, "opening file \"%s\" failed\n", control->filePath);
+    char path[FD_FOLDER_LENGTH + UI_PATH_LENGTH + 1];
+    if (!FD_GetLoosePath(control->filePath, path, sizeof path) ||
+        FS_OpenFile(path, &file, FS_ACCESS_READ, FS_OPEN_EXISTING) != RESULT_OK) {
+        LOG_Write(LOG_ERROR | LOG_FILE, "opening file \"%s\" failed\n", path);
         return;
     }
     void* view = nullptr;

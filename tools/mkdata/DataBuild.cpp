@@ -397,7 +397,20 @@ bool m_font(Build& b, std::string& error) {
   return m_add(b, "", "GameFont.dat", std::move(metrics), error);
 }
 
+// Desktops look for an application's icon in <theme>/<n>x<n>/apps/, one size per folder.
+bool m_themeIcons(Build& b, std::string& error) {
+  for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+    std::vector<uint8_t> png;
+    const std::string box = std::to_string(size) + "x" + std::to_string(size);
+    if (!PNGW_Write(size, size, ART_Emblem(size).rgba, png, &error) ||
+        !m_writeFile(fs::path(b.opt.iconDir) / "hicolor" / box / "apps" / "mervane.png", png, error))
+      return false;
+  }
+  return true;
+}
+
 bool m_icon(Build& b, std::string& error) {
+  if (!b.opt.iconDir.empty() && !m_themeIcons(b, error)) return false;
   std::vector<Picture> images;
   for (int size : {16, 24, 32, 48, 64}) images.push_back(ART_Emblem(size));
   std::vector<uint8_t> ico;

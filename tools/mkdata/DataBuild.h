@@ -9,6 +9,7 @@ struct DataBuildOptions {
   std::string fontDir;     // folder with the DejaVu fonts
   std::string gameDir;     // the game folder that receives the results
   std::string pictureDir;  // optional: every picture also saved here
+  std::string iconDir;     // optional: the emblem by size, laid out as an icon theme
 };
 
 bool DB_Build(const DataBuildOptions& options, std::string& error);

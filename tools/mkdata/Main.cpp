@@ -1,8 +1,9 @@
 // mkdata: builds the game's data from the sources in data/.
-//   mkdata --data DIR --fonts DIR --out GAMEDIR [--pictures DIR]
+//   mkdata --data DIR --fonts DIR --out GAMEDIR [--pictures DIR] [--icons DIR]
 // Writes GAMEDIR/Mervane.fd, GAMEDIR/Mervane.ico and loose copies of the
 // panel files at their stored paths; --pictures also saves every picture
-// as a plain PNG file for looking at.
+// as a plain PNG file for looking at, --icons the emblem at the sizes of a
+// desktop icon theme (DIR/hicolor/<n>x<n>/apps/mervane.png).
 #include "tools/mkdata/DataBuild.h"
 
 #include <cstdio>
@@ -16,13 +17,14 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--fonts")) o.fontDir = argv[i + 1];
     else if (!std::strcmp(argv[i], "--out")) o.gameDir = argv[i + 1];
     else if (!std::strcmp(argv[i], "--pictures")) o.pictureDir = argv[i + 1];
+    else if (!std::strcmp(argv[i], "--icons")) o.iconDir = argv[i + 1];
     else {
       std::fprintf(stderr, "mkdata: unknown option %s\n", argv[i]);
       return 1;
     }
   }
   if (o.dataDir.empty() || o.fontDir.empty() || o.gameDir.empty()) {
-    std::fprintf(stderr, "usage: mkdata --data DIR --fonts DIR --out GAMEDIR [--pictures DIR]\n");
+    std::fprintf(stderr, "usage: mkdata --data DIR --fonts DIR --out GAMEDIR [--pictures DIR] [--icons DIR]\n");
     return 1;
   }
   std::string error;
