@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include <cstring>
 #include <string>
 
 #include "board/BI_Main.h"
@@ -54,6 +55,15 @@ std::string m_appDataPath(const char* name) {
     return PL_IsPerUserFolder() ? std::string(PL_GetDataFolder()) + name : std::string(name);
 }
 
+// The log cuts its lines to a fixed length and a folder's name may be longer, so it goes in pieces.
+void m_appLogFolder(const char* what, const char* folder) {
+    const int kPiece = 64;
+    LOG_Write(LOG_MESSAGE | LOG_FILE, "%s \"", what);
+    for (size_t at = 0, length = std::strlen(folder); at < length; at += kPiece)
+        LOG_Write(LOG_FILE, "%.*s", kPiece, folder + at);
+    LOG_Write(LOG_FILE, "\"\n");
+}
+
 // The player learns at once when nothing will be kept, not only when the scores are gone.
 void m_appReportFolders() {
     if (*PL_GetFolderError()) {
@@ -61,9 +71,8 @@ void m_appReportFolders() {
         const std::string text = std::string("Mervane cannot keep settings and scores: ") + PL_GetFolderError();
         PL_MessageBox(nullptr, text.c_str(), "Mervane");
     }
-    if (*PL_GetDataFolder()) LOG_Write(LOG_MESSAGE | LOG_FILE, "reading data from \"%s\"\n", PL_GetDataFolder());
-    if (*PL_GetPlayerFolder())
-        LOG_Write(LOG_MESSAGE | LOG_FILE, "keeping settings, scores and log in \"%s\"\n", PL_GetPlayerFolder());
+    if (*PL_GetDataFolder()) m_appLogFolder("reading data from", PL_GetDataFolder());
+    if (*PL_GetPlayerFolder()) m_appLogFolder("keeping settings, scores and log in", PL_GetPlayerFolder());
 }
 
 bool m_appOpenLog() {

@@ -394,7 +394,7 @@ TEST_F(E2e, MissingOrDamagedArchiveEndsStartUp) {
     }
 }
 
-TEST_F(E2e, InstalledLauncherStartsTheGameInItsOwnFolder) {
+TEST_F(E2e, InstalledGameKeepsThePlayersFilesInTheirOwnFolder) {
     const std::string dir = folder();
     const std::string prefix = dir + "/prefix";
     const std::string logFile = dir + "/install.txt";
@@ -406,40 +406,41 @@ TEST_F(E2e, InstalledLauncherStartsTheGameInItsOwnFolder) {
     if (!std::filesystem::exists(desktop)) GTEST_SKIP() << "this build has no install rules for the launcher";
 
     std::ifstream in(desktop);
-    std::string line, exec, path, icon;
+    std::string line, exec, icon;
     while (std::getline(in, line)) {
         if (line.rfind("Exec=", 0) == 0) exec = line.substr(5);
-        if (line.rfind("Path=", 0) == 0) path = line.substr(5);
         if (line.rfind("Icon=", 0) == 0) icon = line.substr(5);
     }
-    const std::string gameDir = prefix + "/share/mervane";
-    EXPECT_EQ(exec, "\"" + gameDir + "/mervane\"");
-    EXPECT_EQ(path, gameDir);
-    bool iconFound = false;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(prefix + "/share/icons/hicolor"))
-        iconFound = iconFound || e.path().filename() == icon + ".png";
-    EXPECT_TRUE(iconFound);
+    EXPECT_EQ(exec, "\"" + prefix + "/games/mervane\"");
+    for (const char* size : {"64x64", "128x128", "256x256"})
+        EXPECT_TRUE(std::filesystem::exists(prefix + "/share/icons/hicolor/" + size + "/apps/" + icon + ".png")) << size;
     pid_t check = XS_Spawn(
         {"sh", "-c", "! command -v desktop-file-validate >/dev/null || desktop-file-validate \"$0\"", desktop}, {});
     EXPECT_EQ(XS_WaitExit(check, 10000), 0);
 
-    // Started the way the launcher does, from a folder that is not the game's.
-    const std::string program = exec.substr(1, exec.size() - 2);
+    // Started through the terminal's link, from a folder that is not the game's.
+    const std::string home = dir + "/home";
     std::filesystem::create_directories(dir + "/runtime");
-    pid_t game = XS_Spawn({program}, {"DISPLAY=" + g_x->name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
-                                      "XDG_RUNTIME_DIR=" + dir + "/runtime"});
+    pid_t game = XS_Spawn({prefix + "/bin/mervane"}, {"DISPLAY=" + g_x->name(), "SDL_VIDEODRIVER=x11",
+                                                      "SDL_AUDIODRIVER=dummy", "XDG_RUNTIME_DIR=" + dir + "/runtime",
+                                                      "HOME=" + home, "XDG_DATA_HOME="});
     ASSERT_GT(game, 0);
-    bool started = false;
-    for (int i = 0; i < 1000 && !started; ++i) {
-        std::ifstream log(gameDir + "/Mervane.log");
-        std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-        started = text.find("startup complete") != std::string::npos;
-        if (!started) Sleep(20);
+    const std::string player = home + "/.local/share/mervane/";
+    std::string log;
+    for (int i = 0; i < 1000 && log.find("startup complete") == std::string::npos; ++i) {
+        Sleep(20);
+        std::ifstream file(player + "Mervane.log");
+        log.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
-    EXPECT_TRUE(started);
+    EXPECT_NE(log.find("startup complete"), std::string::npos) << log;
+    EXPECT_NE(log.find("reading data from \"" + prefix + "/share/games/mervane/\"\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("keeping settings, scores and log in \"" + player + "\"\n"), std::string::npos) << log;
     kill(game, SIGTERM);
     EXPECT_EQ(XS_WaitExit(game, 20000), 2);
-    EXPECT_EQ(std::filesystem::file_size(gameDir + "/Mervane.cfg"), 20u);
-    EXPECT_EQ(std::filesystem::file_size(gameDir + "/Player.dat"), 457u);
-    EXPECT_FALSE(std::filesystem::exists("Mervane.cfg"));
+    EXPECT_EQ(std::filesystem::file_size(player + "Mervane.cfg"), 20u);
+    EXPECT_EQ(std::filesystem::file_size(player + "Player.dat"), 457u);
+    for (const char* name : {"Mervane.cfg", "Player.dat", "Mervane.log"}) {
+        EXPECT_FALSE(std::filesystem::exists(prefix + "/share/games/mervane/" + name)) << name;
+        EXPECT_FALSE(std::filesystem::exists(prefix + "/games/" + name)) << name;
+    }
 }

@@ -151,8 +151,8 @@ void UiTest::AddEntry(const std::string& storedPath, const std::vector<uint8_t>&
 
 void UiTest::Start() {
     std::string error;
-    ASSERT_TRUE(FDP_WriteArchive(dir.file("Mervane.fd"), entries, &error)) << error;
-    ASSERT_EQ(FD_Startup("Mervane.fd"), RESULT_OK);
+    ASSERT_TRUE(FDP_WriteArchive(dir.file(archive), entries, &error)) << error;
+    ASSERT_EQ(FD_Startup(archive.c_str()), RESULT_OK);
     ASSERT_EQ(GS_Startup("Mervane Demo", nullptr, 800, 600, GS_FORMAT_X8R8G8B8, GS_WINDOWED | GS_CENTRED,
                          "Mervane.ico"),
               RESULT_OK);

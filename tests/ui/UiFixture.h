@@ -47,6 +47,7 @@ class UiTest : public ::testing::Test {
 protected:
     TestDir dir;
     std::vector<FdEntry> entries;
+    std::string archive = "Mervane.fd";  // where Start writes and opens it, below the test folder
 
     void SetUp() override;
     void TearDown() override;
