@@ -14,6 +14,9 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
 ctest --test-dir build --output-on-failure -j8
 
+echo "== Debian package: build, lintian, validators, the unpacked program played by unprivileged players"
+tests/package/check.sh build
+
 # Leaks inside the GL driver, SDL and the X libraries are theirs; ours are reported.
 export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0

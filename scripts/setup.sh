@@ -10,6 +10,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core libcairo2-dev
   xvfb xdotool x11-utils
   libx11-dev desktop-file-utils valgrind
+  dpkg-dev file lintian appstream
 )
 
 missing=()
