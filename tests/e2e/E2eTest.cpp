@@ -75,25 +75,10 @@ void Click(const ScreenMap& map, const std::string& path, int dy = 0) {
     ClickAt(map, r.centreX(), r.centreY() + dy);
 }
 
-// A picture that stays the same for a while: animations and fades are over, and
-// the window has stopped moving (it is centred and switched to full screen after
-// it first shows). Updates the map to where the window now is.
+// The window is centred and switched to full screen after it first shows.
 Screenshot Settled(ScreenMap& map, int timeoutMs = 15000) {
-    Screenshot last;
     WindowBox box = map.window;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    int still = 0;
-    while (std::chrono::steady_clock::now() < end && still < 4) {
-        Sleep(100);
-        WindowBox now;
-        if (!g_x->findWindow("Mervane Demo", now, 0)) now = box;
-        Screenshot shot = g_x->grab(now.x, now.y, now.width, now.height);
-        const bool same = now.x == box.x && now.y == box.y && now.width == box.width &&
-                          now.height == box.height && shot.rgb == last.rgb;
-        still = same ? still + 1 : 0;
-        box = now;
-        last = std::move(shot);
-    }
+    Screenshot last = GR_Settled(*g_x, box, timeoutMs);
     map = GR_MapWindow(box);
     return last;
 }

@@ -26,6 +26,24 @@ ScreenMap GR_MapWindow(const WindowBox& window) {
     return map;
 }
 
+Screenshot GR_Settled(const XSession& x, WindowBox& box, int timeoutMs) {
+    Screenshot last;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int still = 0;
+    while (std::chrono::steady_clock::now() < end && still < 4) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        WindowBox now;
+        if (!x.findWindow(kTitle, now, 0)) now = box;
+        Screenshot shot = x.grab(now.x, now.y, now.width, now.height);
+        const bool same = now.x == box.x && now.y == box.y && now.width == box.width &&
+                          now.height == box.height && shot.rgb == last.rgb;
+        still = same ? still + 1 : 0;
+        box = now;
+        last = std::move(shot);
+    }
+    return last;
+}
+
 std::string GR_GameFolder() { return MV_E2E_GAME_DIR; }
 
 std::string GR_TestFolder(const std::string& name) {

@@ -46,6 +46,10 @@ private:
     pid_t m_pid = -1;
 };
 
+// A picture that stays the same for a while: animations and fades are over, and the
+// window has stopped moving. Updates box to where the window now is; the last picture.
+Screenshot GR_Settled(const XSession& x, WindowBox& box, int timeoutMs = 15000);
+
 // Where the built game folder is.
 std::string GR_GameFolder();
 // A fresh folder for one test below the tests' temporary folder.

@@ -122,22 +122,10 @@ public:
         }
         return settled(box);
     }
-    // The same window and the same picture for a while: it has moved and drawn all it will.
     bool settled(WindowBox& box) const {
-        WindowBox last;
-        Screenshot lastShot;
-        int still = 0;
-        for (int i = 0; i < 300 && still < 4; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (!g_x->findWindow("Mervane Demo", box, 0)) continue;
-            Screenshot shot = g_x->grab(box.x, box.y, box.width, box.height);
-            const bool same = box.x == last.x && box.y == last.y && box.width == last.width &&
-                              box.height == last.height && shot.rgb == lastShot.rgb;
-            still = same ? still + 1 : 0;
-            last = box;
-            lastShot = std::move(shot);
-        }
-        return still >= 4;
+        if (!g_x->findWindow("Mervane Demo", box, 5000)) return false;
+        GR_Settled(*g_x, box);
+        return true;
     }
     // The close request the game gets from a session that ends.
     int stop() {
