@@ -15,7 +15,7 @@ lintian --fail-on error,warning "$deb" 2> >(grep -v 'running with root privilege
 
 # Players other than root must reach the unpacked tree, so the folder is opened up.
 tmp=$(mktemp -d /tmp/mervane-package.XXXXXX)
-trap 'rm -rf "$tmp"' EXIT
+trap 'chmod -R u+w "$tmp"; rm -rf "$tmp"' EXIT
 chmod 755 "$tmp"
 dpkg-deb -x "$deb" "$tmp/root"
 
