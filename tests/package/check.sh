@@ -22,6 +22,8 @@ dpkg-deb -x "$deb" "$tmp/root"
 echo "== desktop-file-validate, appstreamcli validate"
 desktop-file-validate "$tmp/root/usr/share/applications/mervane.desktop"
 appstreamcli validate --no-net "$tmp"/root/usr/share/metainfo/*.metainfo.xml
+# The metadata together with the launcher and icons it refers to.
+appstreamcli validate-tree --no-net "$tmp/root"
 
 echo "== the unpacked program, started by unprivileged players"
 MV_PACKAGE_ROOT=$tmp/root MV_PACKAGE_TMP=$tmp "$build/tests/package/test_package"
