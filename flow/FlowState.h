@@ -20,6 +20,7 @@ struct FlowState {
     const char* rememberedPanel;  // the start panel while options show over it
     bool alreadyPaused;
     bool tableFromEntry;
+    bool logoUnderTable;  // the title was hidden while the table shows over the start screen
     Sound typingSound;
     Sound confirmSound;
 };

@@ -179,7 +179,8 @@ void m_gameStartGame() {
     BI_Destroy();
     BI_Create();
     GM_StartLevelClock();
-    BI_EnableInput();
+    // Takes input and drops a paused picture an earlier game may have left.
+    BI_HidePaused();
     BI_SetGameActive();
     BI_SetAnnounceGameOver();
     UI_HideControl("StartPanel");
@@ -290,6 +291,9 @@ bool m_gameFullScreenBox(ControlNotice* n) {
 bool m_gameHighScoreButton(ControlNotice* n) {
     if (n->code != NOTICE_CLICKED) return false;
     UI_HideControl("OptionsPanel");
+    // The start screen's title would stand over the table and answer the pointer.
+    S().logoUnderTable = UI_IsControlVisible("LogoPanel");
+    UI_HideControl("LogoPanel");
     UI_ShowControl("HighScoreTablePanel");
     HS_PrepareTable();
     m_gameShowTableHeader(HS_GetDisplayedTable());
@@ -317,6 +321,8 @@ bool m_gameTableCloseButton(ControlNotice* n) {
     UI_HideControl("HighScoreTablePanel");
     HS_ReleaseTableFont();
     if (!S().tableFromEntry) {
+        if (S().logoUnderTable) UI_ShowControl("LogoPanel");
+        S().logoUnderTable = false;
         UI_ShowControl("OptionsPanel");
         return false;
     }
