@@ -613,3 +613,41 @@ TEST_F(E2e, FastDragsPastTheEndsOfASliderReachThem) {
     }
     CloseByCloseBox(game);
 }
+
+TEST_F(E2e, NoGhostIsLeftWhenADraggedRowIsBackAtRest) {
+    GameRun game(folder());
+    ScreenMap map;
+    ASSERT_NO_FATAL_FAILURE(StartWindowed(game, map, 2));
+    Settled(map);
+    const Screenshot rest = StartGameSettled(map);
+    // Near the left edge of a row, where a ghost of the row's last block would show.
+    auto left = [&](const Screenshot& shot, int row) { return ART_MeanColour(shot, map, 2, row * 60 + 18, 14, 24); };
+    auto lastBlock = [&](int row) { return ART_MeanColour(rest, map, 582, row * 60 + 18, 14, 24); };
+    bool tried = false;
+    for (int row = 0; row < 10 && !tried; ++row) {
+        if (SameColour(left(rest, row), lastBlock(row))) continue;  // a ghost would not show
+        const int y = row * 60 + 30;
+        g_x->moveTo(map.x(30), map.y(y));
+        g_x->press();
+        g_x->moveTo(map.x(40), map.y(y));  // decides the direction
+        Sleep(150);  // taken apart from the next move, which the window would otherwise merge with it
+        for (const char* how : {"back", "right-press"}) {
+            SCOPED_TRACE(how);
+            g_x->moveTo(map.x(60), map.y(y));  // 20 pixels to the right
+            Screenshot out = Settled(map);
+            if (!SameColour(left(out, row), lastBlock(row))) break;  // the row refuses to move
+            Keep(out, "ghost-out");
+            tried = true;
+            if (how[0] == 'b') g_x->moveTo(map.x(40), map.y(y));
+            else g_x->press(3);
+            Screenshot still = Settled(map);
+            Keep(still, std::string("ghost-") + how);
+            EXPECT_TRUE(SameColour(left(still, row), left(rest, row))) << "row " << row;
+        }
+        g_x->release(3);
+        g_x->release();
+        Settled(map);
+    }
+    EXPECT_TRUE(tried);
+    CloseByCloseBox(game);
+}
