@@ -83,9 +83,14 @@ void m_gameNoteAlreadyPaused() {
 
 bool m_gameOptionsButton(ControlNotice* n) {
     if (n->code != NOTICE_CLICKED) return false;
-    if (UI_IsControlVisible("StartPanel")) {
-        S().rememberedPanel = "StartPanel";
-        UI_HideControl("StartPanel");
+    // The welcome screen stands in for the start screen and goes the same way, so its
+    // button neither shows nor answers under the options and the table.
+    const char* under = nullptr;
+    if (UI_IsControlVisible("StartPanel")) under = "StartPanel";
+    else if (m_gameWelcomeShows()) under = "WelcomePanel";
+    if (under) {
+        S().rememberedPanel = under;
+        UI_HideControl(under);
     }
     m_gameNoteAlreadyPaused();
     GM_Pause();

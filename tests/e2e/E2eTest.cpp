@@ -651,3 +651,34 @@ TEST_F(E2e, NoGhostIsLeftWhenADraggedRowIsBackAtRest) {
     EXPECT_TRUE(tried);
     CloseByCloseBox(game);
 }
+
+TEST_F(E2e, OptionsAndTheTableOverTheWelcomeScreenLeaveItsButtonAlone) {
+    GameRun game(folder());
+    ScreenMap map;
+    game.write("Mervane.cfg", Le32({2, 10, 1, 60, 60}));  // windowed, and a first run
+    ASSERT_TRUE(game.start(*g_x));
+    ASSERT_TRUE(game.waitLog("startup complete\n"));
+    ASSERT_TRUE(game.waitWindow(*g_x, map));
+    Settled(map);
+    const LayoutRect& letsPlay = At("WelcomePanel->CloseButtonSmall");
+    auto welcomeButton = [&](const Screenshot& shot) {
+        return std::max(Shows(shot, map, "WelcomePanel->CloseButtonSmall", "WelcomeCloseButton_0"),
+                        Shows(shot, map, "WelcomePanel->CloseButtonSmall", "WelcomeCloseButton_1"));
+    };
+    Click(map, "MainPanel->OptionsButton");
+    Click(map, "OptionsPanel->HighScoreButton", -135);
+    g_x->moveTo(map.x(letsPlay.centreX()), map.y(letsPlay.centreY()));
+    Screenshot table = Settled(map);
+    Keep(table, "table-over-welcome");
+    EXPECT_GT(Shows(table, map, "HighScoreTablePanel->SimplyBrownPanel", "TableBrownPanel"), 0.8);
+    EXPECT_LT(welcomeButton(table), 0.5);
+    ClickAt(map, letsPlay.centreX(), letsPlay.centreY());
+    Click(map, "HighScoreTablePanel->CloseHighscoresButton");
+    Screenshot options = Settled(map);
+    EXPECT_LT(welcomeButton(options), 0.5);
+    Click(map, "OptionsPanel->CloseButtonSmall", -130);
+    Screenshot back = Settled(map);
+    EXPECT_GT(Shows(back, map, "WelcomePanel->WelcomeHeaderPanel", "WelcomeHeaderPanel"), 0.9);
+    EXPECT_GT(welcomeButton(back), 0.9);
+    CloseByCloseBox(game);
+}
