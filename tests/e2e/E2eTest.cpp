@@ -185,7 +185,8 @@ int HandleX(const Screenshot& shot, const ScreenMap& map, const std::string& sli
 }
 
 // Windowed at scale 1, so pictures and digits compare pixel for pixel, in the given mode
-// (1 Timetrial, 2 Strategy), and not a first run: the player file comes from one.
+// (1 Timetrial, 2 Strategy), and not a first run: the player file comes from one. Returns
+// once the start screen holds still.
 void StartWindowed(GameRun& game, ScreenMap& map, int32_t mode) {
     game.write("Mervane.cfg", Le32({mode, 10, 1, 60, 60}));
     {
@@ -199,6 +200,7 @@ void StartWindowed(GameRun& game, ScreenMap& map, int32_t mode) {
     ASSERT_TRUE(game.start(*g_x));
     ASSERT_TRUE(game.waitLog("startup complete\n"));
     ASSERT_TRUE(game.waitWindow(*g_x, map));
+    Settled(map);
 }
 
 // Start game on the start screen; the first level has fallen into place once the picture holds still.
@@ -465,7 +467,6 @@ TEST_F(E2e, GameEndedAfterAnAwayPauseStartsAgainWithTheBoardShown) {
     GameRun game(folder());
     ScreenMap map;
     ASSERT_NO_FATAL_FAILURE(StartWindowed(game, map, 1));
-    Settled(map);
     const Picture paused = Art("GamePaused");  // drawn at (92, 250)
     StartGameSettled(map);
 
@@ -492,7 +493,6 @@ TEST_F(E2e, HighScoreTableIsWholeAndOnlyItsControlsAnswerOverTheStartScreenAndIn
     GameRun game(folder());
     ScreenMap map;
     ASSERT_NO_FATAL_FAILURE(StartWindowed(game, map, 2));
-    Settled(map);
     const char* const headers[2] = {"HighScoreStrategy", "HighScoreTimetrial"};
     auto header = [&](const Screenshot& shot, int which) {
         return Shows(shot, map, std::string("HighScoreTablePanel->") + headers[which], headers[which]);
@@ -540,7 +540,6 @@ TEST_F(E2e, CheckedBoxKeepsItsTickUnderThePointer) {
     GameRun game(folder());
     ScreenMap map;
     ASSERT_NO_FATAL_FAILURE(StartWindowed(game, map, 2));
-    Settled(map);
     // Cells: 0 unchecked, 1 unchecked under the pointer, 2 checked, 3 checked under the pointer.
     auto looks = [&](const Screenshot& shot, const char* box, int cell) {
         const std::string path = std::string("StartPanel->") + box;
@@ -576,7 +575,6 @@ TEST_F(E2e, FastDragsPastTheEndsOfASliderReachThem) {
     GameRun game(folder());
     ScreenMap map;
     ASSERT_NO_FATAL_FAILURE(StartWindowed(game, map, 2));
-    Settled(map);
     struct Case {
         const char* slider;
         const char* handle;
@@ -618,7 +616,6 @@ TEST_F(E2e, NoGhostIsLeftWhenADraggedRowIsBackAtRest) {
     GameRun game(folder());
     ScreenMap map;
     ASSERT_NO_FATAL_FAILURE(StartWindowed(game, map, 2));
-    Settled(map);
     const Screenshot rest = StartGameSettled(map);
     // Near the left edge of a row, where a ghost of the row's last block would show.
     auto left = [&](const Screenshot& shot, int row) { return ART_MeanColour(shot, map, 2, row * 60 + 18, 14, 24); };
