@@ -99,6 +99,8 @@ void m_biClearDrag() {
 }
 
 void m_biPlaceAtHome() {
+    // Nothing sticks out over an edge of a line at rest.
+    m_state.drag.ghostSlot = BI_NO_SLOT;
     if (!m_state.board) return;
     for (int32_t slot = 0; slot < BI_BOARD_CELLS; slot++) {
         Block* block = m_state.board[slot];

@@ -45,6 +45,8 @@ void m_biGameOverEntry() {
     GM_Reset();
     if (state.highlightActive) BI_EndHighlight();
     if (state.tintApplied) BI_RemoveTint();
+    // The start screen and the next game show the board, not a pause the game ended in.
+    state.pausedDisplay = 0;
     UI_Uncheck("MainPanel->PauseCheckbox");
     UI_BlockClicks("MainPanel");
     BI_FinishGesture();

@@ -71,6 +71,6 @@ BoardState& m_biState();
 void m_biPlay(BoardSound sound);
 // Frames per second of the animation: the display's rate, 60 when it reports none that is plausible.
 float m_biFrameRate();
-// Every block at its cell's home position.
+// Every block at its cell's home position, and no ghost.
 void m_biPlaceAtHome();
 void m_biClearDrag();

@@ -17,9 +17,10 @@ struct DisplayValues {
 struct FlowState {
     DisplayValues values;
     int32_t selectedMode;
-    const char* rememberedPanel;  // the start panel while options show over it
+    const char* rememberedPanel;  // the start or welcome panel while options show over it
     bool alreadyPaused;
     bool tableFromEntry;
+    bool logoUnderTable;  // the title was hidden while the table shows over the start screen
     Sound typingSound;
     Sound confirmSound;
 };

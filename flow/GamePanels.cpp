@@ -83,9 +83,14 @@ void m_gameNoteAlreadyPaused() {
 
 bool m_gameOptionsButton(ControlNotice* n) {
     if (n->code != NOTICE_CLICKED) return false;
-    if (UI_IsControlVisible("StartPanel")) {
-        S().rememberedPanel = "StartPanel";
-        UI_HideControl("StartPanel");
+    // The welcome screen stands in for the start screen and goes the same way, so its
+    // button neither shows nor answers under the options and the table.
+    const char* under = nullptr;
+    if (UI_IsControlVisible("StartPanel")) under = "StartPanel";
+    else if (m_gameWelcomeShows()) under = "WelcomePanel";
+    if (under) {
+        S().rememberedPanel = under;
+        UI_HideControl(under);
     }
     m_gameNoteAlreadyPaused();
     GM_Pause();
@@ -179,7 +184,8 @@ void m_gameStartGame() {
     BI_Destroy();
     BI_Create();
     GM_StartLevelClock();
-    BI_EnableInput();
+    // Takes input and drops a paused picture an earlier game may have left.
+    BI_HidePaused();
     BI_SetGameActive();
     BI_SetAnnounceGameOver();
     UI_HideControl("StartPanel");
@@ -290,6 +296,9 @@ bool m_gameFullScreenBox(ControlNotice* n) {
 bool m_gameHighScoreButton(ControlNotice* n) {
     if (n->code != NOTICE_CLICKED) return false;
     UI_HideControl("OptionsPanel");
+    // The start screen's title would stand over the table and answer the pointer.
+    S().logoUnderTable = UI_IsControlVisible("LogoPanel");
+    UI_HideControl("LogoPanel");
     UI_ShowControl("HighScoreTablePanel");
     HS_PrepareTable();
     m_gameShowTableHeader(HS_GetDisplayedTable());
@@ -317,6 +326,8 @@ bool m_gameTableCloseButton(ControlNotice* n) {
     UI_HideControl("HighScoreTablePanel");
     HS_ReleaseTableFont();
     if (!S().tableFromEntry) {
+        if (S().logoUnderTable) UI_ShowControl("LogoPanel");
+        S().logoUnderTable = false;
         UI_ShowControl("OptionsPanel");
         return false;
     }

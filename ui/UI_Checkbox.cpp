@@ -12,10 +12,18 @@ void Checkbox::Draw() {
     if (flags & CF_VISIBLE) DrawSpriteAtPosition();
 }
 
+// A checked box keeps its tick under the pointer: cell 3 where the picture has it, else cell 2.
+void Checkbox::showState() {
+    const bool checked = state & CHECKBOX_CHECKED;
+    int32_t cell = checked ? 2 : 0;
+    if (state & CHECKBOX_OVER) cell = checked ? (GS_GetSpriteCellCount(sprite) > 3 ? 3 : 2) : 1;
+    GS_SetSpriteCell(sprite, cell);
+}
+
 void Checkbox::SetChecked(bool checked) {
     if (checked) state |= CHECKBOX_CHECKED;
     else state &= ~CHECKBOX_CHECKED;
-    GS_SetSpriteCell(sprite, checked ? 2 : 0);
+    showState();
 }
 
 bool Checkbox::HandleInput(const InputEvent& event) {
@@ -25,13 +33,13 @@ bool Checkbox::HandleInput(const InputEvent& event) {
         if (HitTest(event)) {
             if (!(state & CHECKBOX_OVER)) {
                 state |= CHECKBOX_OVER;
-                GS_SetSpriteCell(sprite, 1);
+                showState();
             }
             return true;
         }
         // The pressed mark stays: a later release over the box still toggles it.
         state &= ~CHECKBOX_OVER;
-        GS_SetSpriteCell(sprite, (state & CHECKBOX_CHECKED) ? 2 : 0);
+        showState();
         return false;
     case INPUT_PRESS:
         if (leftButton && (state & CHECKBOX_OVER)) {
@@ -44,14 +52,9 @@ bool Checkbox::HandleInput(const InputEvent& event) {
         const uint32_t both = CHECKBOX_OVER | CHECKBOX_PRESSED;
         if (!leftButton || (state & both) != both) return Notify(NOTICE_RELEASE, event);
         if (clickSound) SS_PlaySound(clickSound);
-        if (state & CHECKBOX_CHECKED) {
-            state &= ~CHECKBOX_CHECKED;
-            GS_SetSpriteCell(sprite, 1);
-            return Notify(NOTICE_UNCHECKED, event);
-        }
-        state |= CHECKBOX_CHECKED;
-        GS_SetSpriteCell(sprite, 2);
-        return Notify(NOTICE_CHECKED, event);
+        state ^= CHECKBOX_CHECKED;
+        showState();
+        return Notify((state & CHECKBOX_CHECKED) ? NOTICE_CHECKED : NOTICE_UNCHECKED, event);
     }
     default:
         return false;

@@ -1,5 +1,7 @@
 #pragma once
 // A checkbox: a left click over it, once it has been pressed, toggles its checked state.
+// Cells: 0 unchecked, 1 unchecked under the pointer, 2 checked or pressed, 3 checked under
+// the pointer (optional).
 #include "sound/Sound.h"
 #include "ui/UI_Control.h"
 
@@ -22,4 +24,7 @@ public:
 
     uint32_t state;
     Sound clickSound;
+
+private:
+    void showState();
 };

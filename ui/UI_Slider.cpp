@@ -149,6 +149,8 @@ bool Slider::HandleInput(const InputEvent& event) {
     const bool leftButton = event.code == MOUSE_LEFT;
     const bool dragging = state & SLIDER_DRAGGING;
 
+    // The handle sees this press after the slider; a drag is measured from it.
+    if (event.kind == INPUT_PRESS && leftButton && !dragging && button->HitTest(event)) dragStartX = event.x;
     if (!(state & SLIDER_TRACK_PRESSED) && event.kind == INPUT_PRESS && leftButton && !dragging &&
         HitTest(event) && !button->HitTest(event)) {
         state |= SLIDER_TRACK_PRESSED;
@@ -163,22 +165,19 @@ bool Slider::HandleInput(const InputEvent& event) {
     }
 
     const bool handlePressed = button->state & BUTTON_PRESSED;
-    if (handlePressed && !dragging) {
-        state |= SLIDER_DRAGGING;
-        dragStartX = event.x;
-        return false;
+    if (!handlePressed && !dragging) return false;
+    // Every move counts, the first one and one that leaves the slider too, so a fast
+    // drag past an end still carries the handle to that end.
+    if (handlePressed && event.kind == INPUT_MOVE) {
+        dragTo(event);
+        Notify(NOTICE_VALUE_CHANGED, event);
     }
-    if (dragging) {
-        if (HitTest(event) && handlePressed) {
-            if (event.kind == INPUT_MOVE) {
-                dragTo(event);
-                Notify(NOTICE_VALUE_CHANGED, event);
-            }
-        } else {
-            state &= ~SLIDER_DRAGGING;
-            handleOffset += dragOffset;
-            dragOffset = 0;
-        }
+    if (!dragging) {
+        state |= SLIDER_DRAGGING;
+    } else if (!handlePressed || !HitTest(event)) {
+        state &= ~SLIDER_DRAGGING;
+        handleOffset += dragOffset;
+        dragOffset = 0;
     }
     return false;
 }

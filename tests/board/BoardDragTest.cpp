@@ -52,6 +52,28 @@ TEST_F(BoardTest, DragOf95CommitsTwiceAndShowsTheRest) {
     for (int32_t c = 0; c < 10; c++) EXPECT_EQ(At(2, c)->x, c * 60.0f) << c;
 }
 
+TEST_F(BoardTest, NoGhostIsLeftOnceTheRowIsAtRest) {
+    for (bool rightPress : {false, true}) {
+        SCOPED_TRACE(rightPress ? "right press during the drag" : "back to exactly the start");
+        StartGame(ScatteredGrid());
+        const int32_t first = At(2, 0)->kind, last = At(2, 9)->kind;
+        ASSERT_NE(KindColour(first), KindColour(last));
+        DragRow(130, 150, 20);
+        Frame();
+        EXPECT_EQ(Pixel(10, 150), KindColour(last));  // the wrapped block enters at the left edge
+        if (rightPress) Press(MOUSE_RIGHT);
+        else Move(140, 150);
+        EXPECT_EQ(At(2, 0)->x, 0.0f);
+        EXPECT_EQ(BI_GetGhostSlot(), -1);
+        Frame();
+        EXPECT_EQ(Pixel(10, 150), KindColour(first));
+        if (rightPress) Release(MOUSE_RIGHT);
+        Release(MOUSE_LEFT);
+        BI_Shutdown();
+        BI_Startup();
+    }
+}
+
 TEST_F(BoardTest, HalfACellIsTheCommitMark) {
     struct Case {
         int offset;

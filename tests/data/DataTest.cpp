@@ -211,7 +211,8 @@ TEST_F(DataTest, ControlsShowTheCellsTheirClassesUse) {
     Control* c = first[i];
     ASSERT_NE(c, nullptr);
     if (c->type == 2 || c->type == 3) {
-      EXPECT_EQ(GS_GetSpriteCellCount(c->sprite), 3) << c->fullPath;
+      // a checkbox also shows its tick under the pointer
+      EXPECT_EQ(GS_GetSpriteCellCount(c->sprite), c->type == 2 ? 3 : 4) << c->fullPath;
     }
     if (c->type == 4 || c->type == 5) {
       const GS_Rect& r = static_cast<Outbox*>(c)->textRect;

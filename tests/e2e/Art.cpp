@@ -49,6 +49,22 @@ double ART_Match(const Screenshot& shot, const ScreenMap& map, const Picture& pi
     return opaque ? double(same) / opaque : 0.0;
 }
 
+double ART_MatchWhereDiffers(const Screenshot& shot, const ScreenMap& map, const Picture& picture,
+                             const Picture& other, int backX, int backY) {
+    if (other.width != picture.width || other.height != picture.height) return 0.0;
+    int differing = 0, same = 0;
+    for (int y = 1; y + 1 < picture.height; y += 2)
+        for (int x = 1; x + 1 < picture.width; x += 2) {
+            const size_t at = (size_t(y) * picture.width + x) * 4;
+            const uint8_t* p = &picture.rgba[at];
+            const uint8_t* o = &other.rgba[at];
+            if (p[3] != 255 || o[3] != 255 || Close(uint32_t(o[0]) << 16 | uint32_t(o[1]) << 8 | o[2], p)) continue;
+            ++differing;
+            if (Close(ScreenAt(shot, map, backX + x + 0.5, backY + y + 0.5), p)) ++same;
+        }
+    return differing ? double(same) / differing : 0.0;
+}
+
 uint32_t ART_MeanColour(const Screenshot& shot, const ScreenMap& map, int backX, int backY, int width, int height) {
     uint64_t r = 0, g = 0, b = 0, n = 0;
     for (int y = map.y(backY); y < map.y(backY + height); ++y)

@@ -18,6 +18,12 @@ Picture ART_Load(const std::string& pngPath);
 // tolerance when the picture is drawn with its top-left corner at (backX, backY).
 double ART_Match(const Screenshot& shot, const ScreenMap& map, const Picture& picture, int backX, int backY);
 
+// Like ART_Match, but only over the opaque pixels where picture and other differ beyond
+// tolerance: how much of what sets picture apart from other the screen shows. 0 when they
+// do not differ.
+double ART_MatchWhereDiffers(const Screenshot& shot, const ScreenMap& map, const Picture& picture,
+                             const Picture& other, int backX, int backY);
+
 // The number drawn with the game font in a text box, read against the box's
 // own background picture; -1 when no number is recognised. Needs scale 1.
 int ART_ReadNumber(const Screenshot& shot, const ScreenMap& map, const Picture& background, const Picture& font,

@@ -157,6 +157,50 @@ void ExpectCleanLog(const std::string& log) {
         EXPECT_EQ(log.find(word), std::string::npos) << "\"" << word << "\" in\n" << log;
 }
 
+// Where a slider's handle stands on the track (its left edge), -1 when it is not seen.
+int HandleX(const Screenshot& shot, const ScreenMap& map, const std::string& slider, const Picture& handle) {
+    const LayoutRect& track = At(slider);
+    int best = -1;
+    double bestMatch = 0.8;
+    for (int x = track.x; x + handle.width <= track.x + track.width; ++x) {
+        double m = ART_Match(shot, map, handle, x, track.y);
+        if (m > bestMatch) bestMatch = m, best = x;
+    }
+    return best;
+}
+
+// Windowed at scale 1, so pictures and digits compare pixel for pixel, in the given mode
+// (1 Timetrial, 2 Strategy), and not a first run: the player file comes from one. Returns
+// once the start screen holds still.
+void StartWindowed(GameRun& game, ScreenMap& map, int32_t mode) {
+    game.write("Mervane.cfg", Le32({mode, 10, 1, 60, 60}));
+    {
+        GameRun first(game.folder() + "-first");
+        ASSERT_TRUE(first.start(*g_x));
+        ASSERT_TRUE(first.waitLog("startup complete\n"));
+        kill(first.pid(), SIGTERM);
+        ASSERT_EQ(first.waitExit(), 2);
+        game.write("Player.dat", first.read("Player.dat"));
+    }
+    ASSERT_TRUE(game.start(*g_x));
+    ASSERT_TRUE(game.waitLog("startup complete\n"));
+    ASSERT_TRUE(game.waitWindow(*g_x, map));
+    Settled(map);
+}
+
+// Start game on the start screen; the first level has fallen into place once the picture holds still.
+Screenshot StartGameSettled(ScreenMap& map) {
+    Click(map, "StartPanel->StartButton");
+    Sleep(500);
+    return Settled(map, 20000);
+}
+
+// What the window's close box does.
+void CloseByCloseBox(GameRun& game) {
+    kill(game.pid(), SIGTERM);
+    EXPECT_EQ(game.waitExit(), 2);
+}
+
 class E2e : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -205,22 +249,9 @@ TEST_F(E2e, FirstRunWelcomesThenStartScreenAndExitButtonEnds) {
 }
 
 TEST_F(E2e, OptionsVolumeThenStrategyGameDragMovesOneRow) {
-    const std::string dir = folder();
-    GameRun game(dir);
-    // Windowed at scale 1, so pictures and digits compare pixel for pixel; not a first run.
-    game.write("Mervane.cfg", Le32({2, 10, 1, 60, 60}));
-    {
-        GameRun first(GR_TestFolder("OptionsFirstRun"));
-        ASSERT_TRUE(first.start(*g_x));
-        ASSERT_TRUE(first.waitLog("startup complete\n"));
-        kill(first.pid(), SIGTERM);
-        ASSERT_EQ(first.waitExit(), 2);
-        game.write("Player.dat", first.read("Player.dat"));
-    }
-    ASSERT_TRUE(game.start(*g_x));
+    GameRun game(folder());
     ScreenMap map;
-    ASSERT_TRUE(game.waitLog("startup complete\n"));
-    ASSERT_TRUE(game.waitWindow(*g_x, map));
+    ASSERT_NO_FATAL_FAILURE(StartWindowed(game, map, 2));
     Screenshot start = Settled(map);
     Keep(start, "windowed-start");
     EXPECT_EQ(map.window.width, 800);
@@ -236,21 +267,12 @@ TEST_F(E2e, OptionsVolumeThenStrategyGameDragMovesOneRow) {
     EXPECT_EQ(ReadNumber(options, map, "OptionsPanel->SoundVolumeOutbox", "SoundVolumeOutbox"), 60);
     const LayoutRect& track = At("OptionsPanel->SoundVolumeSlider");
     const Picture handle = Art("VolumeHandle_0");
-    auto handleAt = [&](const Screenshot& shot) {
-        int best = -1;
-        double bestMatch = 0.8;
-        for (int x = track.x; x + handle.width <= track.x + track.width; ++x) {
-            double m = ART_Match(shot, map, handle, x, track.y);
-            if (m > bestMatch) bestMatch = m, best = x;
-        }
-        return best;
-    };
-    const int before = handleAt(options);
+    const int before = HandleX(options, map, "OptionsPanel->SoundVolumeSlider", handle);
     ASSERT_GE(before, 0);
     Drag(map, before + handle.width / 2.0, track.centreY(), -60, 0);
     Screenshot moved = Settled(map);
     Keep(moved, "volume");
-    const int after = handleAt(moved);
+    const int after = HandleX(moved, map, "OptionsPanel->SoundVolumeSlider", handle);
     EXPECT_GE(after, 0);
     EXPECT_LT(after, before - 40);
     const int volume = ReadNumber(moved, map, "OptionsPanel->SoundVolumeOutbox", "SoundVolumeOutbox");
@@ -262,11 +284,8 @@ TEST_F(E2e, OptionsVolumeThenStrategyGameDragMovesOneRow) {
     EXPECT_LT(Shows(back, map, "OptionsPanel->SoundVolumePanel", "SoundVolumePanel"), 0.5);
     EXPECT_GT(Shows(back, map, "StartPanel->GameModePanel", "GameModePanel"), 0.9);
 
-    // A Strategy game; the first level has fallen into place once the picture holds still.
     Click(map, "StartPanel->StrategyCheckbox");
-    Click(map, "StartPanel->StartButton");
-    Sleep(500);
-    Screenshot playing = Settled(map, 20000);
+    Screenshot playing = StartGameSettled(map);
     Keep(playing, "playing");
     EXPECT_LT(Shows(playing, map, "StartPanel->GameModePanel", "GameModePanel"), 0.5);
     int moves = ReadNumber(playing, map, "MainPanel->MovesOutbox", "MovesOutbox");
@@ -428,4 +447,221 @@ TEST_F(E2e, InstalledGameKeepsThePlayersFilesInTheirOwnFolder) {
         EXPECT_FALSE(std::filesystem::exists(prefix + "/share/games/mervane/" + name)) << name;
         EXPECT_FALSE(std::filesystem::exists(prefix + "/games/" + name)) << name;
     }
+}
+
+TEST_F(E2e, GameEndedAfterAnAwayPauseStartsAgainWithTheBoardShown) {
+    GameRun game(folder());
+    ScreenMap map;
+    ASSERT_NO_FATAL_FAILURE(StartWindowed(game, map, 1));
+    const Picture paused = Art("GamePaused");  // drawn at (92, 250)
+    StartGameSettled(map);
+
+    // Away in a Timetrial game: the paused picture; back, Exit, "End this game", Start game.
+    g_x->takeFocus();
+    Screenshot away = Settled(map);
+    ASSERT_GT(ART_Match(away, map, paused, 92, 250), 0.9);
+    g_x->dropFocus();
+    g_x->xdotool({"windowfocus", std::to_string(map.window.id)});
+    Click(map, "MainPanel->MainExitButton");
+    Keep(Settled(map), "exit-after-away");
+    Click(map, "ExitPanel->EndGameButton");
+    Screenshot start = Settled(map);
+    Keep(start, "ended-after-away");
+    ASSERT_GT(Shows(start, map, "StartPanel->GameModePanel", "GameModePanel"), 0.9);
+    Screenshot again = StartGameSettled(map);
+    Keep(again, "started-after-away");
+    EXPECT_LT(ART_Match(again, map, paused, 92, 250), 0.3);
+    EXPECT_GT(Shows(again, map, "MainPanel->PauseCheckbox", "PauseCheckbox_0"), 0.9);
+    CloseByCloseBox(game);
+}
+
+TEST_F(E2e, HighScoreTableIsWholeAndOnlyItsControlsAnswerOverTheStartScreenAndInAGame) {
+    GameRun game(folder());
+    ScreenMap map;
+    ASSERT_NO_FATAL_FAILURE(StartWindowed(game, map, 2));
+    const char* const headers[2] = {"HighScoreStrategy", "HighScoreTimetrial"};
+    auto header = [&](const Screenshot& shot, int which) {
+        return Shows(shot, map, std::string("HighScoreTablePanel->") + headers[which], headers[which]);
+    };
+    // Much of the title is wood like the table's frame: only most of it matching means it shows.
+    auto logo = [&](const Screenshot& shot) { return Shows(shot, map, "LogoPanel", "LogoPanel") > 0.8; };
+    const LayoutRect& credits = At("LogoPanel->CreditsButton");
+    for (bool inGame : {false, true}) {
+        SCOPED_TRACE(inGame ? "in a game" : "over the start screen");
+        if (inGame) {
+            StartGameSettled(map);
+        }
+        Click(map, "MainPanel->OptionsButton");
+        Settled(map);
+        Click(map, "OptionsPanel->HighScoreButton", -135);
+        // The pointer then rests where the title's Credits button stands over the start screen.
+        g_x->moveTo(map.x(credits.centreX()), map.y(credits.centreY()));
+        Screenshot table = Settled(map);
+        Keep(table, inGame ? "table-in-game" : "table-over-start");
+        const int shown = header(table, 0) > header(table, 1) ? 0 : 1;
+        EXPECT_GT(header(table, shown), 0.9);
+        EXPECT_GT(Shows(table, map, "HighScoreTablePanel->SimplyBrownPanel", "TableBrownPanel"), 0.8);
+        EXPECT_FALSE(logo(table));
+        EXPECT_LT(Shows(table, map, "LogoPanel->CreditsButton", "CreditsButton_1"), 0.5);
+        // A click there opens nothing.
+        ClickAt(map, credits.centreX(), credits.centreY());
+        Click(map, "HighScoreTablePanel->HighScoreHeaderButton");
+        Screenshot other = Settled(map);
+        EXPECT_GT(header(other, 1 - shown), 0.9);
+        EXPECT_LT(header(other, shown), 0.5);
+        EXPECT_LT(Shows(other, map, "CreditsPanel->CreditsHeaderPanel", "CreditsHeaderPanel"), 0.5);
+
+        Click(map, "HighScoreTablePanel->CloseHighscoresButton");
+        Screenshot options = Settled(map);
+        EXPECT_GT(Shows(options, map, "OptionsPanel->SoundVolumePanel", "SoundVolumePanel"), 0.9);
+        // The title belongs to the start screen only.
+        EXPECT_EQ(logo(options), !inGame);
+        Click(map, "OptionsPanel->CloseButtonSmall", -130);
+        Settled(map);
+    }
+    CloseByCloseBox(game);
+}
+
+TEST_F(E2e, CheckedBoxKeepsItsTickUnderThePointer) {
+    GameRun game(folder());
+    ScreenMap map;
+    ASSERT_NO_FATAL_FAILURE(StartWindowed(game, map, 2));
+    // Cells: 0 unchecked, 1 unchecked under the pointer, 2 checked, 3 checked under the pointer.
+    auto looks = [&](const Screenshot& shot, const char* box, int cell) {
+        const std::string path = std::string("StartPanel->") + box;
+        const std::string stem = std::string(box) + "_";
+        const LayoutRect& r = At(path);
+        if (cell == 1 || cell == 3)  // the two differ only in the tick
+            return ART_MatchWhereDiffers(shot, map, Art(stem + std::to_string(cell)),
+                                         Art(stem + std::to_string(4 - cell)), r.x, r.y);
+        return Shows(shot, map, path, stem + std::to_string(cell));
+    };
+    auto pointAt = [&](const char* box) {
+        const LayoutRect& r = At(std::string("StartPanel->") + box);
+        g_x->moveTo(map.x(r.centreX()), map.y(r.centreY()));
+    };
+    pointAt("StrategyCheckbox");
+    Screenshot over = Settled(map);
+    Keep(over, "checked-under-pointer");
+    EXPECT_GT(looks(over, "StrategyCheckbox", 3), 0.9);
+    EXPECT_GT(looks(over, "TimetrialCheckbox", 0), 0.9);
+
+    Click(map, "StartPanel->TimetrialCheckbox");
+    Screenshot chosen = Settled(map);
+    EXPECT_GT(looks(chosen, "TimetrialCheckbox", 3), 0.9);
+    EXPECT_GT(looks(chosen, "StrategyCheckbox", 0), 0.9);
+    pointAt("StrategyCheckbox");
+    Screenshot moved = Settled(map);
+    EXPECT_GT(looks(moved, "StrategyCheckbox", 1), 0.9);
+    EXPECT_GT(looks(moved, "TimetrialCheckbox", 2), 0.9);
+    CloseByCloseBox(game);
+}
+
+TEST_F(E2e, FastDragsPastTheEndsOfASliderReachThem) {
+    GameRun game(folder());
+    ScreenMap map;
+    ASSERT_NO_FATAL_FAILURE(StartWindowed(game, map, 2));
+    struct Case {
+        const char* slider;
+        const char* handle;
+        const char* outbox;
+        const char* outboxPicture;
+        int toX;  // far past an end, still inside the window
+        int value;
+    } cases[] = {
+        {"StartPanel->DifficultySlider", "DifficultyHandle_0", "StartPanel->DifficultyOutbox", "DifficultyOutbox", 590, 100},
+        {"StartPanel->DifficultySlider", "DifficultyHandle_0", "StartPanel->DifficultyOutbox", "DifficultyOutbox", 10, 1},
+        {"OptionsPanel->SoundVolumeSlider", "VolumeHandle_0", "OptionsPanel->SoundVolumeOutbox", "SoundVolumeOutbox", 590, 100},
+        {"OptionsPanel->SoundVolumeSlider", "VolumeHandle_0", "OptionsPanel->SoundVolumeOutbox", "SoundVolumeOutbox", 10, 0},
+    };
+    bool options = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.slider) + " to " + std::to_string(c.toX));
+        if (!options && std::string(c.slider).rfind("OptionsPanel", 0) == 0) {
+            Click(map, "MainPanel->OptionsButton");
+            options = true;
+        }
+        Screenshot before = Settled(map);
+        const Picture handle = Art(c.handle);
+        const int x = HandleX(before, map, c.slider, handle);
+        ASSERT_GE(x, 0);
+        const LayoutRect& track = At(c.slider);
+        // One jump of the pointer between the press and the release.
+        g_x->moveTo(map.x(x + handle.width / 2.0), map.y(track.centreY()));
+        g_x->press();
+        g_x->moveTo(map.x(c.toX), map.y(track.centreY()));
+        g_x->release();
+        Screenshot after = Settled(map);
+        Keep(after, std::string("fast-") + c.handle + "-" + std::to_string(c.toX));
+        EXPECT_EQ(ReadNumber(after, map, c.outbox, c.outboxPicture), c.value);
+    }
+    CloseByCloseBox(game);
+}
+
+TEST_F(E2e, NoGhostIsLeftWhenADraggedRowIsBackAtRest) {
+    GameRun game(folder());
+    ScreenMap map;
+    ASSERT_NO_FATAL_FAILURE(StartWindowed(game, map, 2));
+    const Screenshot rest = StartGameSettled(map);
+    // Near the left edge of a row, where a ghost of the row's last block would show.
+    auto left = [&](const Screenshot& shot, int row) { return ART_MeanColour(shot, map, 2, row * 60 + 18, 14, 24); };
+    auto lastBlock = [&](int row) { return ART_MeanColour(rest, map, 582, row * 60 + 18, 14, 24); };
+    bool tried = false;
+    for (int row = 0; row < 10 && !tried; ++row) {
+        if (SameColour(left(rest, row), lastBlock(row))) continue;  // a ghost would not show
+        const int y = row * 60 + 30;
+        g_x->moveTo(map.x(30), map.y(y));
+        g_x->press();
+        g_x->moveTo(map.x(40), map.y(y));  // decides the direction
+        Sleep(150);  // taken apart from the next move, which the window would otherwise merge with it
+        for (const char* how : {"back", "right-press"}) {
+            SCOPED_TRACE(how);
+            g_x->moveTo(map.x(60), map.y(y));  // 20 pixels to the right
+            Screenshot out = Settled(map);
+            if (!SameColour(left(out, row), lastBlock(row))) break;  // the row refuses to move
+            Keep(out, "ghost-out");
+            tried = true;
+            if (how[0] == 'b') g_x->moveTo(map.x(40), map.y(y));
+            else g_x->press(3);
+            Screenshot still = Settled(map);
+            Keep(still, std::string("ghost-") + how);
+            EXPECT_TRUE(SameColour(left(still, row), left(rest, row))) << "row " << row;
+        }
+        g_x->release(3);
+        g_x->release();
+        Settled(map);
+    }
+    EXPECT_TRUE(tried);
+    CloseByCloseBox(game);
+}
+
+TEST_F(E2e, OptionsAndTheTableOverTheWelcomeScreenLeaveItsButtonAlone) {
+    GameRun game(folder());
+    ScreenMap map;
+    game.write("Mervane.cfg", Le32({2, 10, 1, 60, 60}));  // windowed, and a first run
+    ASSERT_TRUE(game.start(*g_x));
+    ASSERT_TRUE(game.waitLog("startup complete\n"));
+    ASSERT_TRUE(game.waitWindow(*g_x, map));
+    Settled(map);
+    const LayoutRect& letsPlay = At("WelcomePanel->CloseButtonSmall");
+    auto welcomeButton = [&](const Screenshot& shot) {
+        return std::max(Shows(shot, map, "WelcomePanel->CloseButtonSmall", "WelcomeCloseButton_0"),
+                        Shows(shot, map, "WelcomePanel->CloseButtonSmall", "WelcomeCloseButton_1"));
+    };
+    Click(map, "MainPanel->OptionsButton");
+    Click(map, "OptionsPanel->HighScoreButton", -135);
+    g_x->moveTo(map.x(letsPlay.centreX()), map.y(letsPlay.centreY()));
+    Screenshot table = Settled(map);
+    Keep(table, "table-over-welcome");
+    EXPECT_GT(Shows(table, map, "HighScoreTablePanel->SimplyBrownPanel", "TableBrownPanel"), 0.8);
+    EXPECT_LT(welcomeButton(table), 0.5);
+    ClickAt(map, letsPlay.centreX(), letsPlay.centreY());
+    Click(map, "HighScoreTablePanel->CloseHighscoresButton");
+    Screenshot options = Settled(map);
+    EXPECT_LT(welcomeButton(options), 0.5);
+    Click(map, "OptionsPanel->CloseButtonSmall", -130);
+    Screenshot back = Settled(map);
+    EXPECT_GT(Shows(back, map, "WelcomePanel->WelcomeHeaderPanel", "WelcomeHeaderPanel"), 0.9);
+    EXPECT_GT(welcomeButton(back), 0.9);
+    CloseByCloseBox(game);
 }

@@ -141,16 +141,17 @@ TEST_F(UiTest, SliderDragFollowsThePointerWithinTheTrack) {
     Move(110, 310);
     LeftDown();
     EXPECT_TRUE(handle->state & BUTTON_PRESSED);
-    Move(111, 310);  // the first event after the press starts the drag
+    Move(111, 310);  // the first event after the press starts the drag, measured from the press
     EXPECT_TRUE(slider->state & SLIDER_DRAGGING);
-    Move(156, 310);
+    EXPECT_EQ(handle->position.x, 101);
+    Move(155, 310);
     EXPECT_EQ(slider->value, 25);  // 45 / 180 × 100
     EXPECT_EQ(handle->position.x, 145);
     Move(295, 310);  // would carry the handle past the end of the track
     EXPECT_EQ(slider->value, 100);
     EXPECT_EQ(slider->dragOffset, 180);
     EXPECT_EQ(handle->position.x, 280);
-    EXPECT_EQ(NoticeCodes(), (std::vector<int32_t>{NOTICE_VALUE_CHANGED, NOTICE_VALUE_CHANGED}));
+    EXPECT_EQ(NoticeCodes(), std::vector<int32_t>(3, NOTICE_VALUE_CHANGED));
 
     LeftUp();
     EXPECT_TRUE(slider->state & SLIDER_DRAGGING);
@@ -159,6 +160,31 @@ TEST_F(UiTest, SliderDragFollowsThePointerWithinTheTrack) {
     EXPECT_EQ(slider->handleOffset, 180);
     EXPECT_EQ(slider->dragOffset, 0);
     EXPECT_EQ(slider->value, 100);
+}
+
+TEST_F(UiTest, OneJumpOfThePointerPastAnEndReachesThatEnd) {
+    AddTree(MakeSlider("Volume", 100, 300));
+    Start();
+    Load(MakeSlider("Volume", 100, 300), nullptr);
+    Slider* slider = Find<Slider>("Volume");
+    // The hit rectangle runs from 90 to 310; the handle of value 50 from 190 to 210.
+    // Past either end, and off the slider below it, where the value still follows x.
+    const struct {
+        int toX, toY;
+        int32_t value;
+    } jumps[] = {{600, 310, 100}, {0, 310, 0}, {600, 400, 100}, {150, 400, 22}};
+    for (const auto& j : jumps) {
+        SCOPED_TRACE(std::to_string(j.toX) + ", " + std::to_string(j.toY));
+        UI_SetValue("Volume", 50);
+        Frame();
+        Move(200, 310);
+        LeftDown();
+        Move(j.toX, j.toY);
+        LeftUp();
+        Move(j.toX, j.toY + 1);
+        EXPECT_FALSE(slider->state & SLIDER_DRAGGING);
+        EXPECT_EQ(slider->value, j.value);
+    }
 }
 
 TEST_F(UiTest, TrackClicksStepByOneWithinTheRange) {

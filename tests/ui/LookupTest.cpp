@@ -31,7 +31,10 @@ TEST_F(UiTest, CheckingByPathSendsNoNoticeButTheNextClickUnchecks) {
     EXPECT_FALSE(box->state & CHECKBOX_CHECKED);
     EXPECT_EQ(NoticeCodes(), std::vector<int32_t>{NOTICE_UNCHECKED});
     UI_Check("Pause");
+    EXPECT_EQ(GS_GetSpriteCell(box->sprite), 2);  // the fixture's picture has no cell for checked under the pointer
     UI_Uncheck("Pause");
+    EXPECT_EQ(GS_GetSpriteCell(box->sprite), 1);  // still under the pointer
+    Move(10, 10);
     EXPECT_EQ(GS_GetSpriteCell(box->sprite), 0);
     EXPECT_EQ(g_notices.size(), 1u);
 }

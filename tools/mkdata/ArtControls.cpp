@@ -90,9 +90,12 @@ void m_tick(cairo_t* cr, double x, double y, double size) {
   cairo_stroke(cr);
 }
 
+// Unchecked, unchecked under the pointer, checked, checked under the pointer: the two
+// under the pointer differ only in the tick.
 std::vector<Picture> m_checkbox(const ArtSpec& s) {
   std::vector<Picture> cells;
-  for (int look = LOOK_NORMAL; look <= LOOK_PRESSED; ++look) {
+  for (int cell = 0; cell < 4; ++cell) {
+    const bool over = cell == 1 || cell == 3, ticked = cell >= 2;
     Canvas c(s.width, s.height);
     cairo_t* cr = c.cr();
     double w = s.width, h = s.height;
@@ -100,27 +103,27 @@ std::vector<Picture> m_checkbox(const ArtSpec& s) {
     ART_SetColour(cr, pal::ink, 0.9);
     cairo_fill(cr);
     ART_RoundRect(cr, 2, 2, w - 4, h - 4, 8);
-    if (look == LOOK_OVER)
+    if (over)
       ART_VerticalGradient(cr, 2, h - 2, ART_Hex(0x7a4c25), ART_Hex(0x4e2f16));
     else
       ART_VerticalGradient(cr, 2, h - 2, ART_Hex(0x5a381c), ART_Hex(0x3a2310));
     cairo_fill_preserve(cr);
-    ART_SetColour(cr, look == LOOK_OVER ? pal::goldLight : pal::goldDark);
-    cairo_set_line_width(cr, look == LOOK_OVER ? 2.0 : 1.5);
+    ART_SetColour(cr, over ? pal::goldLight : pal::goldDark);
+    cairo_set_line_width(cr, over ? 2.0 : 1.5);
     cairo_stroke(cr);
     // the box itself
     double box = std::min(28.0, h - 14);
     double bx = 10, by = std::round((h - box) / 2);
     ART_RoundRect(cr, bx, by, box, box, 5);
-    ART_SetColour(cr, look == LOOK_OVER ? pal::goldLight : pal::gold);
+    ART_SetColour(cr, over ? pal::goldLight : pal::gold);
     cairo_fill(cr);
     ART_RoundRect(cr, bx + 2.5, by + 2.5, box - 5, box - 5, 3);
-    ART_SetColour(cr, look == LOOK_PRESSED ? ART_Hex(0x21361a) : pal::well);
+    ART_SetColour(cr, ticked ? ART_Hex(0x21361a) : pal::well);
     cairo_fill(cr);
-    if (look == LOOK_PRESSED) m_tick(cr, bx, by, box);
+    if (ticked) m_tick(cr, bx, by, box);
     double tx = bx + box + 8, tw = w - tx - 6;
     double size = s.textSize > 0 ? s.textSize : std::min(19.0, h * 0.42);
-    Rgb colour = look == LOOK_NORMAL ? pal::cream : ART_Hex(0xffffff);
+    Rgb colour = cell == 0 ? pal::cream : ART_Hex(0xffffff);
     if (s.sub.empty()) {
       ART_UseFace(cr, FACE_SANS_BOLD, ART_FitSize(cr, FACE_SANS_BOLD, s.label, size, tw));
       ART_TextAt(cr, s.label, tx, ART_CentredBaseline(cr, h / 2.0), colour, 1.0);

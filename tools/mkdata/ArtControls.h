@@ -1,6 +1,6 @@
 // Pictures of the interface controls. Each style yields the cells its
 // control class shows: buttons normal/over/pressed, checkboxes
-// unchecked/over/checked, one cell for everything else.
+// unchecked/over/checked/checked and over, one cell for everything else.
 #pragma once
 
 #include "tools/mkdata/ArtKit.h"

@@ -244,8 +244,8 @@ bool m_checkTree(const Build& b, const LayoutNode& n, const PanelControl& c, std
   if (c.sprite != "NoBackground") {
     auto it = b.sprites.find(c.sprite);
     if (it == b.sprites.end()) return fail("no sprite \"" + c.sprite + "\"");
-    if ((c.type == PANEL_TYPE_BUTTON || c.type == PANEL_TYPE_CHECKBOX) && it->second.cells < 3)
-      return fail("buttons and checkboxes show three cells");
+    if (c.type == PANEL_TYPE_BUTTON && it->second.cells < 3) return fail("buttons show three cells");
+    if (c.type == PANEL_TYPE_CHECKBOX && it->second.cells < 4) return fail("checkboxes show four cells");
     if (c.type == PANEL_TYPE_SLIDER) {
       auto handle = b.sprites.find(c.children[0].sprite);
       if (handle == b.sprites.end() || handle->second.width >= it->second.width)
