@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "platform/PL_DeviceAccess.h"
+#include "platform/PL_SignalsAccess.h"
 #include "platform/PL_Window.h"
 #include "platform/PL_WindowAccess.h"
 
@@ -118,6 +119,11 @@ void m_evWindowEvent(const SDL_WindowEvent& e) {
     }
 }
 
+// A signal asks the program to end: every window is asked to close, as by its close box.
+void m_evCloseEveryWindow() {
+    for (int i = 0; PL_Window* window = PL_GetOpenWindow(i); ++i) m_evPush(window, WM_CLOSE, 0, 0);
+}
+
 void m_evTranslate(const SDL_Event& e) {
     switch (e.type) {
         case SDL_WINDOWEVENT: m_evWindowEvent(e.window); break;
@@ -138,16 +144,15 @@ void m_evTranslate(const SDL_Event& e) {
         }
         case SDL_KEYDOWN: m_evKey(e.key, true); break;
         case SDL_KEYUP: m_evKey(e.key, false); break;
-        case SDL_QUIT:
-            // A signal asks the program to end: every window is asked to close, as by its close box.
-            for (int i = 0; PL_Window* window = PL_GetOpenWindow(i); ++i) m_evPush(window, WM_CLOSE, 0, 0);
-            break;
+        case SDL_QUIT: m_evCloseEveryWindow(); break;
         default: break;
     }
 }
 
 // Moves what SDL has into our queue, so waiting mouse moves are merged before one is taken.
 void m_evDrain() {
+    // Kept until a window is there to hear it.
+    if (PL_GetOpenWindow(0) && PL_TakeEndRequest()) m_evCloseEveryWindow();
     if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
     SDL_Event e;
     while (m_count < kQueueSize && SDL_PollEvent(&e)) m_evTranslate(e);
@@ -161,13 +166,18 @@ void m_evPop(PL_Message& message) {
 }  // namespace
 
 bool PL_WaitMessage(PL_Message& message) {
+    PL_BeginEventWait();
     m_evDrain();
     while (m_count == 0) {
         SDL_Event e;
-        if (!SDL_WasInit(SDL_INIT_EVENTS) || !SDL_WaitEvent(&e)) return false;
+        if (!SDL_WasInit(SDL_INIT_EVENTS) || !SDL_WaitEvent(&e)) {
+            PL_EndEventWait();
+            return false;
+        }
         m_evTranslate(e);
         m_evDrain();
     }
+    PL_EndEventWait();
     m_evPop(message);
     return true;
 }
