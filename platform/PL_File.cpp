@@ -111,6 +111,8 @@ PL_FileHandle PL_OpenFile(const char* path, uint32_t access, uint32_t dispositio
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         m_plFailWithErrno();
+        // A FIFO that nobody reads, or a device file without its device.
+        m_lastNotRegular = errno == ENXIO;
         return PL_INVALID_FILE;
     }
     struct stat info;
