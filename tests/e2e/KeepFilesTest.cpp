@@ -25,21 +25,9 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+// One display and one layout for all the cases here.
 XSession* g_x = nullptr;
 std::map<std::string, LayoutRect> g_layout;
-
-class Environment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        g_x = new XSession(1280, 800);
-        g_layout = LAYOUT_Read(MV_E2E_SOURCE_DIR "/data/panels");
-    }
-    void TearDown() override {
-        delete g_x;
-        g_x = nullptr;
-    }
-};
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new Environment);
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -123,6 +111,14 @@ int Mode(const std::string& path) {
 
 class KeepFiles : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() {
+        g_x = new XSession(1280, 800);
+        g_layout = LAYOUT_Read(MV_E2E_SOURCE_DIR "/data/panels");
+    }
+    static void TearDownTestSuite() {
+        delete g_x;
+        g_x = nullptr;
+    }
     void SetUp() override {
         ASSERT_TRUE(g_x && g_x->ok()) << "Xvfb did not start";
         ASSERT_TRUE(fs::exists(GR_GameFolder() + "/mervane")) << "the game is not built";
