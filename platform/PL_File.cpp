@@ -134,6 +134,14 @@ PL_FileHandle PL_OpenFile(const char* path, uint32_t access, uint32_t dispositio
     return fd;
 }
 
+FILE* PL_CreateTextFile(const char* path) {
+    PL_FileHandle file = PL_OpenFile(path, PL_FILE_WRITE, PL_CREATE_ALWAYS);
+    if (file == PL_INVALID_FILE) return nullptr;
+    FILE* stream = fdopen(file, "w");
+    if (!stream) close(file);
+    return stream;
+}
+
 bool PL_CloseFile(PL_FileHandle file) { return file >= 0 && (close(file) == 0 || m_plFailWithErrno()); }
 
 bool PL_SyncFile(PL_FileHandle file) {

@@ -4,6 +4,7 @@
 // Only regular files open: nothing ever waits on a FIFO or a device.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 typedef int PL_FileHandle;
 enum : int { PL_INVALID_FILE = -1 };
@@ -34,6 +35,10 @@ enum PL_FileError {
 PL_FileError PL_GetFileError();
 // The system's words for it ("No space left on device"); valid until the next call of this layer.
 const char* PL_GetFileErrorText();
+
+// A text file written from empty through stdio (the log); null, and nothing emptied, for
+// anything but a regular file.
+FILE* PL_CreateTextFile(const char* path);
 
 // Nobody else may open the file while this open lasts (an exclusive lock,
 // also against other opens in this process). PL_INVALID_FILE on failure, and

@@ -219,6 +219,7 @@ TEST_F(KeepFiles, AFifoInAFilesPlaceIsRefusedAndNeverWaitedOn) {
         {"Mervane.ico", false, 2, "extracting icon \"Mervane.ico\" failed\n"},
         {"Data/Panels/StartPanel.pnl", true, 2, "StartPanel.pnl\" is not a regular file, not opened\n"},
         {"Mervane.fd", false, 1, "\"Mervane.fd\" is not a regular file, not opened\n"},
+        {"Mervane.log", false, 2, nullptr},  // the game plays on without its log
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -233,14 +234,16 @@ TEST_F(KeepFiles, AFifoInAFilesPlaceIsRefusedAndNeverWaitedOn) {
             ScreenMap map;
             ASSERT_TRUE(game.waitWindow(*g_x, map));
             if (c.reload) {
-                ASSERT_TRUE(game.waitLog("startup complete\n"));
+                ASSERT_TRUE(WaitFile(game, "Mervane.log", "startup complete\n"));
                 g_x->key("ctrl+r");
                 EXPECT_TRUE(WaitFile(game, "Mervane.log", c.says));
             }
             EXPECT_EQ(CloseByBox(game), 2);
         }
         EXPECT_TRUE(S_ISFIFO(Mode(game.path(c.file))));
-        EXPECT_NE(game.read("Mervane.log").find(c.says), std::string::npos) << game.read("Mervane.log");
+        if (c.says) {
+            EXPECT_NE(game.read("Mervane.log").find(c.says), std::string::npos) << game.read("Mervane.log");
+        }
     }
 }
 
@@ -266,14 +269,15 @@ TEST_F(KeepFiles, EveryEndSignalEndsThroughTheNormalCloseAlsoInTheBackground) {
 }
 
 TEST_F(KeepFiles, TheCloseBoxIsHeardAtOnceAfterABurstOfInput) {
-    GameRun game(folder());
+    const std::string dir = folder();
+    GameRun game(dir);
     game.write("Mervane.cfg", RecordInts({2, 10, 1, 60, 60}));  // Strategy: no clock ends the game
     game.write("Player.dat", Player("Mervane"));
     ASSERT_TRUE(game.start(*g_x));
     const ScreenMap map = Placed(game);
     ASSERT_TRUE(ClickUntil(map, "StartPanel->StartButton", "MainPanel->MovesOutbox", "MovesOutbox"));
     // Drags on the board and keys, as fast as xdotool sends them.
-    const std::string script = folder() + "-burst.xdo";
+    const std::string script = dir + "/burst.xdo";
     {
         std::ofstream out(script);
         for (int i = 0; i < kBurstRounds; ++i) {
@@ -286,6 +290,8 @@ TEST_F(KeepFiles, TheCloseBoxIsHeardAtOnceAfterABurstOfInput) {
     const auto burst = Clock::now();
     ASSERT_TRUE(g_x->xdotool({script}));
     const double burstSeconds = std::chrono::duration<double>(Clock::now() - burst).count();
+    // For a look: the board after the burst, drawn as ever.
+    g_x->grab(map.window.x, map.window.y, map.window.width, map.window.height).savePng(game.folder() + "/burst.png");
     const auto asked = Clock::now();
     g_x->closeBox(map.window.id);
     EXPECT_EQ(game.waitExit(2000), 2) << "after a burst of " << burstSeconds << " s";
