@@ -185,7 +185,10 @@ int64_t PL_ReadFile(PL_FileHandle file, void* buffer, uint32_t count) {
     while (total < count) {
         ssize_t got = read(file, at + total, static_cast<size_t>(count - total));
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return m_plFailWithErrno() ? 0 : -1;
+        if (got < 0) {
+            m_plFailWithErrno();
+            return -1;
+        }
         if (got == 0) break;
         total += got;
     }
