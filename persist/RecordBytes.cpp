@@ -59,7 +59,7 @@ const char* m_recFallBack(RecordFile& f) {
     uint8_t bytes[REC_MAX_SIZE];
     FileHandle file = nullptr;
     bool whole = false;
-    if (FS_OpenFile(backup, &file, FS_ACCESS_READ, FS_OPEN_EXISTING) == RESULT_OK) {
+    if (f.size <= REC_MAX_SIZE && FS_OpenFile(backup, &file, FS_ACCESS_READ, FS_OPEN_EXISTING) == RESULT_OK) {
         Reason ignored;
         whole = m_recReadWhole(file, bytes, f.size, &ignored);
         FS_CloseFile(file);
