@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/PL_DeviceAccess.h"
+#include "platform/PL_EventsAccess.h"
 #include "platform/PL_File.h"
 #include "platform/PL_Image.h"
 #include "platform/PL_System.h"
@@ -132,6 +133,7 @@ bool PL_OpenDisplay() {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    PL_WatchCloseRequests();
     m_displayOpen = true;
     return true;
 }
@@ -140,6 +142,7 @@ void PL_CloseDisplay() {
     if (!m_displayOpen) return;
     for (const PL_Window& w : m_windows)
         if (w.sdl) return;
+    PL_StopWatchingCloseRequests();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     m_displayOpen = false;
 }
