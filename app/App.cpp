@@ -27,6 +27,7 @@ const char* const kTitle = "Mervane Demo";
 const int32_t kBackBufferWidth = 800;
 const int32_t kBackBufferHeight = 600;
 const GS_Rect kVersionRect = {0, 580, 60, 600};
+const int kMessagesPerFrame = 1000;
 
 bool m_running = true;
 Font m_versionFont = nullptr;
@@ -276,7 +277,10 @@ void m_appPumpMessages() {
         if (m_pausedWhileAway && GM_GetMode() == MODE_STRATEGY) GM_Resume();
         m_pausedWhileAway = false;
     }
-    if (PL_PeekMessage(message)) PL_DispatchMessage(message);
+    // Everything that waits, so a close request never queues behind a burst of input; the
+    // bound keeps a flood that never ends from holding up the picture.
+    for (int taken = 0; taken < kMessagesPerFrame && m_running && PL_PeekMessage(message); ++taken)
+        PL_DispatchMessage(message);
 }
 }  // namespace
 

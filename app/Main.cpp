@@ -1,7 +1,9 @@
 #include "app/App.h"
 #include "platform/PL_Folders.h"
+#include "platform/PL_Signals.h"
 
 int main() {
+    PL_CatchEndSignals();
     // The data is read from the game folder or the install tree; the folder chosen for the
     // settings, player file and log becomes the working directory, wherever it is started from.
     PL_EnterGameFolders("Mervane.fd", "mervane");

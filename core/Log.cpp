@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/PL_File.h"
 #include "platform/PL_System.h"
 
 namespace {
@@ -43,7 +44,8 @@ void LOG_Open(uint32_t flags) {
     m_verbose = (flags & LOG_VERBOSE_MODE) != 0;
     std::remove("Debug.txt");
     std::remove("Log.txt");
-    m_file = std::fopen(m_fileName[0] ? m_fileName : "Log.txt", "w");
+    // Never waits on a FIFO put in the log's place.
+    m_file = PL_CreateTextFile(m_fileName[0] ? m_fileName : "Log.txt");
     PL_LocalTime t = PL_GetLocalTime();
     LOG_Write(LOG_MESSAGE | LOG_FILE, "log file created %02d/%02d/%02d %02d:%02d:%02d mode:%s\n", t.month, t.day,
               t.year % 100, t.hour, t.minute, t.second, m_verbose ? "verbose" : "normal");

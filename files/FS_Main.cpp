@@ -32,7 +32,10 @@ private:
 int32_t DiskFile::Open(const char* path, uint32_t access, uint32_t disposition) {
     snprintf(m_path, sizeof m_path, "%s", path ? path : "");
     m_file = PL_OpenFile(path, access, disposition);
-    return m_file != PL_INVALID_FILE ? RESULT_OK : RESULT_FAILED;
+    if (m_file != PL_INVALID_FILE) return RESULT_OK;
+    if (PL_GetFileError() == PL_FILE_NOT_REGULAR)
+        LOG_Write(LOG_ERROR | LOG_FILE, "\"%s\" is not a regular file, not opened\n", m_path);
+    return RESULT_FAILED;
 }
 
 int32_t DiskFile::Close() {
@@ -116,6 +119,18 @@ void FS_Shutdown() {
         slot = nullptr;
     }
 }
+
+int32_t FS_GetLastError() {
+    switch (PL_GetFileError()) {
+        case PL_FILE_NO_ERROR: return FS_ERROR_NONE;
+        case PL_FILE_MISSING: return FS_ERROR_MISSING;
+        case PL_FILE_NOT_REGULAR: return FS_ERROR_NOT_REGULAR;
+        case PL_FILE_DENIED: return FS_ERROR_DENIED;
+        default: return FS_ERROR_OTHER;
+    }
+}
+
+const char* FS_GetLastErrorText() { return PL_GetFileErrorText(); }
 
 int32_t FS_OpenFile(const char* path, FileHandle* handle, uint32_t access, uint32_t disposition) {
     if (!handle) return RESULT_FAILED;

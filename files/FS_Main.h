@@ -47,8 +47,28 @@ int32_t FS_Startup(uint32_t mode);
 // Reports and closes every file still open.
 void FS_Shutdown();
 
-// Files are opened without sharing: a second open of an open file fails.
+// Files are opened without sharing: a second open of an open file fails. Only
+// regular files open; anything else is refused at once with a log line.
 int32_t FS_OpenFile(const char* path, FileHandle* handle, uint32_t access, uint32_t disposition);
+
+// Why the last FS_OpenFile or FS_ReplaceFile failed, and the system's words for it.
+enum : int32_t {
+    FS_ERROR_NONE = 0,
+    FS_ERROR_MISSING = 1,      // no such file
+    FS_ERROR_NOT_REGULAR = 2,  // a folder, FIFO, device or socket
+    FS_ERROR_DENIED = 3,       // no permission, or a read-only file system
+    FS_ERROR_OTHER = 4,
+};
+int32_t FS_GetLastError();
+const char* FS_GetLastErrorText();
+
+// Writes the whole file anew so that it is either the old file or the new one, never
+// anything between: a temporary file in the same folder, flushed to the disk, renamed
+// over the old one. On failure the old file is untouched, the temporary file is gone and
+// one log line names the file and the reason.
+int32_t FS_ReplaceFile(const char* path, const void* bytes, uint32_t size);
+// Fails, leaving both names alone, when the new name is taken already.
+int32_t FS_RenameFile(const char* from, const char* to);
 // Clears the handle; RESULT_FAILED on a handle that is already clear.
 int32_t FS_CloseFile(FileHandle& handle);
 

@@ -29,3 +29,5 @@ FlowState& m_gameState();
 
 // Set-up of every panel's controls, then the first screen.
 void m_gameSetUpPanels();
+// The settings and the player record go to disk at once, when a change is worth keeping.
+void m_gameSaveNow();

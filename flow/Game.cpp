@@ -45,6 +45,7 @@ bool m_gameFullScreenKey(const InputEvent* event) {
         GS_SetWindowed(1);
         UI_Uncheck("OptionsPanel->FullScreenCheckbox");
     }
+    m_gameSaveNow();
     return false;
 }
 
@@ -90,6 +91,11 @@ void m_gameUpdateCancelButton() {
 }  // namespace
 
 FlowState& m_gameState() { return m_flow; }
+
+void m_gameSaveNow() {
+    GAME_SaveSettings();
+    CFG_SaveNow();
+}
 
 void GAME_SetQuitAction(void (*quit)()) { m_quit = quit; }
 

@@ -201,6 +201,7 @@ void m_gameStartGame() {
     }
     UI_Uncheck(PAUSE_BOX);
     UI_HideControl("LogoPanel");
+    m_gameSaveNow();
 }
 
 bool m_gameStartButton(ControlNotice* n) {
@@ -272,6 +273,7 @@ bool m_gameOptionsCloseButton(ControlNotice* n) {
         UI_AllowClicks("MainPanel");
         UI_BlockClicks(PAUSE_BOX);
     }
+    m_gameSaveNow();
     return false;
 }
 
@@ -317,7 +319,9 @@ bool m_gameTableHeaderButton(ControlNotice* n) {
 }
 
 bool m_gameTableResetButton(ControlNotice* n) {
-    if (n->code == NOTICE_CLICKED) HS_Reset(HS_GetDisplayedTable());
+    if (n->code != NOTICE_CLICKED) return false;
+    HS_Reset(HS_GetDisplayedTable());
+    m_gameSaveNow();
     return false;
 }
 

@@ -69,6 +69,7 @@ void m_hsConfirm(const char* text) {
         UI_ShowControl("HighScoreTablePanel->HighScoreTimetrial");
     }
     s.tableFromEntry = true;
+    m_gameSaveNow();
 }
 }  // namespace
 

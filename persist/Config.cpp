@@ -11,15 +11,19 @@ const int32_t DEFAULT_MODE = 1, DEFAULT_DIFFICULTY = 10, DEFAULT_WINDOWED = 0, D
               DEFAULT_RESERVED = 60;
 
 uint8_t m_record[CFG_FILE_SIZE];
+uint8_t m_onDisk[CFG_FILE_SIZE];
 bool m_loaded = false;
 
-void m_cfgFillDefaults() {
-    REC_WriteInt(m_record + MODE_AT, DEFAULT_MODE);
-    REC_WriteInt(m_record + DIFFICULTY_AT, DEFAULT_DIFFICULTY);
-    REC_WriteInt(m_record + WINDOWED_AT, DEFAULT_WINDOWED);
-    REC_WriteInt(m_record + VOLUME_AT, DEFAULT_VOLUME);
-    REC_WriteInt(m_record + RESERVED_AT, DEFAULT_RESERVED);
+void m_cfgFillDefaults(uint8_t* record) {
+    REC_WriteInt(record + MODE_AT, DEFAULT_MODE);
+    REC_WriteInt(record + DIFFICULTY_AT, DEFAULT_DIFFICULTY);
+    REC_WriteInt(record + WINDOWED_AT, DEFAULT_WINDOWED);
+    REC_WriteInt(record + VOLUME_AT, DEFAULT_VOLUME);
+    REC_WriteInt(record + RESERVED_AT, DEFAULT_RESERVED);
 }
+
+RecordFile m_file{CONFIG_FILE, "configuration file", CFG_FILE_SIZE, m_record, m_onDisk, m_cfgFillDefaults,
+                  false, true, false};
 
 int32_t m_cfgField(int at, int32_t low, int32_t high, int32_t fallback) {
     int32_t v = REC_ReadInt(m_record + at);
@@ -27,23 +31,17 @@ int32_t m_cfgField(int at, int32_t low, int32_t high, int32_t fallback) {
 }
 }  // namespace
 
-void CFG_Load() {
-    if (REC_ReadFile(CONFIG_FILE, m_record, CFG_FILE_SIZE)) return;
-    m_cfgFillDefaults();
-    bool created = REC_WriteFile(CONFIG_FILE, m_record, CFG_FILE_SIZE);
-    LOG_Write(LOG_MESSAGE | LOG_FILE, "configuration file \"%s\" not found, creating...\n", CONFIG_FILE);
-    // Read back what was written; a folder that takes no files keeps the defaults in memory.
-    if (created && !REC_ReadFile(CONFIG_FILE, m_record, CFG_FILE_SIZE)) m_cfgFillDefaults();
-}
+void CFG_Load() { REC_Load(m_file); }
 
 void CFG_LoadFiles() {
     PLR_ClearFirstRun();
+    m_file.toldNotKept = false;
     CFG_Load();
     PLR_Load();
     m_loaded = true;
 }
 
-void CFG_SaveFiles() {
+void CFG_SaveNow() {
     if (!m_loaded) return;
     // Whatever a damaged file held, what goes back is sane.
     CFG_SetMode(CFG_GetMode());
@@ -51,8 +49,12 @@ void CFG_SaveFiles() {
     CFG_SetWindowed(CFG_GetWindowed());
     CFG_SetVolume(CFG_GetVolume());
     REC_WriteInt(m_record + RESERVED_AT, DEFAULT_RESERVED);
-    REC_WriteFile(CONFIG_FILE, m_record, CFG_FILE_SIZE);
+    REC_Save(m_file);
     PLR_Save();
+}
+
+void CFG_SaveFiles() {
+    CFG_SaveNow();
     m_loaded = false;
 }
 

@@ -1,13 +1,16 @@
 #pragma once
 // "Mervane.cfg": the start and option screens' settings, 20 bytes of
-// little-endian 32-bit values, read at start-up and written at a normal exit.
+// little-endian 32-bit values, read at start-up and written whenever they matter
+// and at a normal exit.
 #include <cstdint>
 
 const uint32_t CFG_FILE_SIZE = 20;
 
 // The configuration file, then the player file; each is created with defaults when missing.
 void CFG_LoadFiles();
-// Writes both files, only after CFG_LoadFiles.
+// Writes both files (each only when changed) and stays loaded; nothing before CFG_LoadFiles.
+void CFG_SaveNow();
+// Writes both files, only after CFG_LoadFiles; then not loaded.
 void CFG_SaveFiles();
 void CFG_Load();
 

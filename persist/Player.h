@@ -9,11 +9,12 @@ const uint32_t PLR_ENTRY_SIZE = 21;
 const int32_t PLR_TABLE_ROWS = 10;
 
 void PLR_Load();
+// Only when the record differs from what the file holds.
 void PLR_Save();
 void PLR_RecordLevel(int32_t mode, int32_t level);
 // True once a load found no player file; stays true for the rest of the run.
 bool PLR_IsFirstRun();
-// A new run starts: the next load decides the first run again.
+// A new run starts: the next load decides the first run again, and says again when nothing is kept.
 void PLR_ClearFirstRun();
 int32_t PLR_GetHighestLevel(int32_t mode);
 

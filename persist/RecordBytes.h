@@ -15,8 +15,32 @@ inline void REC_WriteInt(uint8_t* at, int32_t value) {
     at[3] = static_cast<uint8_t>(v >> 24);
 }
 
-// Reads a whole record from the file; a missing tail stays zero. False when
-// the file cannot be opened.
-bool REC_ReadFile(const char* path, uint8_t* record, uint32_t size);
-// Creates or rewrites the file with the record. False when it cannot be written.
-bool REC_WriteFile(const char* path, const uint8_t* record, uint32_t size);
+// A record kept whole in a file of exactly its size. A save replaces the file
+// atomically and keeps the file it replaces as "<name>.bak".
+struct RecordFile {
+    const char* name;   // "Player.dat"
+    const char* kind;   // "player file", for the log
+    uint32_t size;
+    uint8_t* record;    // size bytes: the record in memory
+    uint8_t* onDisk;    // size bytes: what the file holds, once known
+    void (*fillDefaults)(uint8_t* record);
+    bool known;         // onDisk holds what the file holds
+    bool keep;          // false: this run writes nothing to the file
+    bool toldNotKept;   // the log has said so already
+};
+
+enum REC_LoadResult {
+    REC_LOADED,        // the file, whole
+    REC_FIRST_RUN,     // there was no file: the defaults, written as the new file
+    REC_RECOVERED,     // the file was damaged: the backup or the defaults
+};
+
+// Only a missing file is a first run. A file of the wrong size or one that cannot be
+// read is damaged: it is moved aside as "<name>.damaged", the record comes from a
+// whole backup or the defaults and is written as the new file. A file that can be
+// read but not written, or is not a regular file, is never written in this run.
+// Each case but a clean load says so in one log line.
+REC_LoadResult REC_Load(RecordFile& file);
+// Writes the record when it differs from what the file holds; false when the file
+// could not be replaced or is not kept in this run.
+bool REC_Save(RecordFile& file);

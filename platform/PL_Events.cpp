@@ -3,12 +3,15 @@
 #include <SDL.h>
 
 #include "platform/PL_DeviceAccess.h"
+#include "platform/PL_EventsAccess.h"
+#include "platform/PL_SignalsAccess.h"
 #include "platform/PL_Window.h"
 #include "platform/PL_WindowAccess.h"
 
 namespace {
 const int kQueueSize = 256;
 const int kLeaveSlots = 4;
+const int kCloseSlots = 4;
 
 PL_Message m_queue[kQueueSize];
 int m_head = 0;
@@ -16,6 +19,50 @@ int m_count = 0;
 PL_Window* m_dispatching = nullptr;
 PL_Window* m_leaveRequests[kLeaveSlots];
 uint32_t m_buttons = 0;  // MK_ button bits held now
+// Windows whose close box SDL has read but that still wait behind other input, and those
+// whose close went out ahead of it, so its place in the line brings no second one.
+uint32_t m_closesWaiting[kCloseSlots];
+uint32_t m_closesAhead[kCloseSlots];
+
+bool m_evTakeId(uint32_t (&slots)[kCloseSlots], uint32_t id) {
+    for (uint32_t& slot : slots)
+        if (slot == id) {
+            slot = 0;
+            return true;
+        }
+    return false;
+}
+
+void m_evPutId(uint32_t (&slots)[kCloseSlots], uint32_t id) {
+    for (uint32_t slot : slots)
+        if (slot == id) return;
+    for (uint32_t& slot : slots)
+        if (!slot) {
+            slot = id;
+            return;
+        }
+}
+
+// Runs as SDL reads each event from the system, before it joins SDL's own queue.
+int m_evWatch(void*, SDL_Event* e) {
+    if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_CLOSE) m_evPutId(m_closesWaiting, e->window.windowID);
+    return 0;
+}
+
+// A close box read behind a backlog goes out first.
+bool m_evTakeCloseAhead(PL_Message& message) {
+    for (uint32_t& id : m_closesWaiting) {
+        PL_Window* window = id ? PL_FindWindow(id) : nullptr;
+        if (!id) continue;
+        const uint32_t taken = id;
+        id = 0;
+        if (!window || PL_IsWindowClosed(window)) continue;
+        m_evPutId(m_closesAhead, taken);
+        message = PL_Message{WM_CLOSE, 0, 0, window};
+        return true;
+    }
+    return false;
+}
 
 PL_Message& m_evAt(int index) { return m_queue[(m_head + index) % kQueueSize]; }
 
@@ -101,7 +148,10 @@ void m_evWindowEvent(const SDL_WindowEvent& e) {
     PL_Window* window = PL_FindWindow(e.windowID);
     if (!window) return;
     switch (e.event) {
-        case SDL_WINDOWEVENT_CLOSE: m_evPush(window, WM_CLOSE, 0, 0); break;
+        case SDL_WINDOWEVENT_CLOSE:
+            m_evTakeId(m_closesWaiting, e.windowID);
+            if (!m_evTakeId(m_closesAhead, e.windowID)) m_evPush(window, WM_CLOSE, 0, 0);
+            break;
         case SDL_WINDOWEVENT_MOVED: m_evPush(window, WM_MOVE, 0, PL_MakePointLParam(e.data1, e.data2)); break;
         case SDL_WINDOWEVENT_EXPOSED:
             PL_NoteWindowExposed(window);
@@ -116,6 +166,11 @@ void m_evWindowEvent(const SDL_WindowEvent& e) {
             break;
         default: break;
     }
+}
+
+// A signal asks the program to end: every window is asked to close, as by its close box.
+void m_evCloseEveryWindow() {
+    for (int i = 0; PL_Window* window = PL_GetOpenWindow(i); ++i) m_evPush(window, WM_CLOSE, 0, 0);
 }
 
 void m_evTranslate(const SDL_Event& e) {
@@ -138,16 +193,15 @@ void m_evTranslate(const SDL_Event& e) {
         }
         case SDL_KEYDOWN: m_evKey(e.key, true); break;
         case SDL_KEYUP: m_evKey(e.key, false); break;
-        case SDL_QUIT:
-            // A signal asks the program to end: every window is asked to close, as by its close box.
-            for (int i = 0; PL_Window* window = PL_GetOpenWindow(i); ++i) m_evPush(window, WM_CLOSE, 0, 0);
-            break;
+        case SDL_QUIT: m_evCloseEveryWindow(); break;
         default: break;
     }
 }
 
 // Moves what SDL has into our queue, so waiting mouse moves are merged before one is taken.
 void m_evDrain() {
+    // Kept until a window is there to hear it.
+    if (PL_GetOpenWindow(0) && PL_TakeEndRequest()) m_evCloseEveryWindow();
     if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
     SDL_Event e;
     while (m_count < kQueueSize && SDL_PollEvent(&e)) m_evTranslate(e);
@@ -161,23 +215,37 @@ void m_evPop(PL_Message& message) {
 }  // namespace
 
 bool PL_WaitMessage(PL_Message& message) {
+    PL_BeginEventWait();
     m_evDrain();
     while (m_count == 0) {
         SDL_Event e;
-        if (!SDL_WasInit(SDL_INIT_EVENTS) || !SDL_WaitEvent(&e)) return false;
+        if (!SDL_WasInit(SDL_INIT_EVENTS) || !SDL_WaitEvent(&e)) {
+            PL_EndEventWait();
+            return false;
+        }
         m_evTranslate(e);
         m_evDrain();
     }
-    m_evPop(message);
+    PL_EndEventWait();
+    if (!m_evTakeCloseAhead(message)) m_evPop(message);
     return true;
 }
 
 bool PL_PeekMessage(PL_Message& message) {
     m_evDrain();
+    if (m_evTakeCloseAhead(message)) return true;
     if (m_count == 0) return false;
     m_evPop(message);
     return true;
 }
+
+void PL_WatchCloseRequests() {
+    for (uint32_t& id : m_closesWaiting) id = 0;
+    for (uint32_t& id : m_closesAhead) id = 0;
+    SDL_AddEventWatch(m_evWatch, nullptr);
+}
+
+void PL_StopWatchingCloseRequests() { SDL_DelEventWatch(m_evWatch, nullptr); }
 
 PL_Result PL_DispatchMessage(const PL_Message& message) {
     if (PL_IsWindowClosed(message.window)) return 0;

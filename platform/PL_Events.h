@@ -6,7 +6,8 @@
 // itself and F10 arrive as WM_SYSKEYDOWN / WM_SYSKEYUP. Focus changes arrive as
 // WM_ACTIVATE, minimising and restoring as WM_SIZE, so a blocking wait wakes when
 // the foreground changes. Mouse moves are merged while they wait in the queue,
-// and so are paints.
+// and so are paints. A close box read while other input still waits comes out
+// first, and an end signal (PL_Signals.h) becomes a close request of every window.
 #include <cstdint>
 
 #include "platform/PL_Messages.h"

@@ -7,9 +7,58 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace {
+thread_local int m_lastErrno = 0;
+thread_local bool m_lastNotRegular = false;
+
+struct Fault {
+    PL_FileFault kind = PL_FAULT_NONE;
+    int countdown = 0;
+    int error = 0;
+    bool failNextWrite = false;  // the write after a short one
+} m_fault;
+
+bool m_plFail(int error) {
+    m_lastErrno = error;
+    m_lastNotRegular = false;
+    return false;
+}
+
+bool m_plFailWithErrno() { return m_plFail(errno); }
+
+// True when the armed fault of this kind is due now.
+bool m_plFaultDue(PL_FileFault kind) {
+    if (m_fault.kind != kind || --m_fault.countdown > 0) return false;
+    m_fault.kind = PL_FAULT_NONE;
+    return true;
+}
+
+std::string m_plNative(const char* path) {
+    std::string native(path);
+    for (char& c : native)
+        if (c == '\\') c = '/';
+    return native;
+}
+
+ssize_t m_plWrite(int file, const uint8_t* at, size_t count) {
+    if (m_fault.failNextWrite) {
+        m_fault.failNextWrite = false;
+        errno = m_fault.error;
+        return -1;
+    }
+    if (m_plFaultDue(PL_FAULT_WRITE)) {
+        errno = m_fault.error;
+        return -1;
+    }
+    if (m_plFaultDue(PL_FAULT_SHORT_WRITE)) {
+        m_fault.failNextWrite = m_fault.error != 0;
+        count = count > 1 ? count / 2 : count;
+    }
+    return write(file, at, count);
+}
 int m_plOpenFlags(uint32_t access) {
     bool read = (access & PL_FILE_READ) != 0;
     bool write = (access & PL_FILE_WRITE) != 0;
@@ -29,32 +78,106 @@ bool m_plCreationFlags(uint32_t disposition, int* flags) {
 }
 }  // namespace
 
+PL_FileError PL_GetFileError() {
+    if (m_lastNotRegular) return PL_FILE_NOT_REGULAR;
+    switch (m_lastErrno) {
+        case 0: return PL_FILE_NO_ERROR;
+        case ENOENT: return PL_FILE_MISSING;
+        case EISDIR: return PL_FILE_NOT_REGULAR;
+        case EACCES:
+        case EPERM:
+        case EROFS: return PL_FILE_DENIED;
+        default: return PL_FILE_FAILED;
+    }
+}
+
+const char* PL_GetFileErrorText() {
+    if (m_lastNotRegular) return "not a regular file";
+    if (m_lastErrno == EWOULDBLOCK) return "in use by another program";
+    return strerror(m_lastErrno);
+}
+
 PL_FileHandle PL_OpenFile(const char* path, uint32_t access, uint32_t disposition) {
     int creation = 0;
-    if (!path || !m_plCreationFlags(disposition, &creation)) return PL_INVALID_FILE;
-    std::string native(path);
-    for (char& c : native)
-        if (c == '\\') c = '/';
+    if (!path || !m_plCreationFlags(disposition, &creation)) {
+        m_plFail(EINVAL);
+        return PL_INVALID_FILE;
+    }
+    const std::string native = m_plNative(path);
+    // Without blocking: opening a FIFO would wait for a writer, a device for its hardware.
     int fd;
     do {
-        fd = open(native.c_str(), m_plOpenFlags(access) | creation | O_CLOEXEC, 0644);
+        fd = open(native.c_str(), m_plOpenFlags(access) | creation | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return PL_INVALID_FILE;
+    if (fd < 0) {
+        m_plFailWithErrno();
+        // A FIFO that nobody reads, or a device file without its device.
+        m_lastNotRegular = errno == ENXIO;
+        return PL_INVALID_FILE;
+    }
     struct stat info;
-    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (!regular || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        m_plFailWithErrno();
+        m_lastNotRegular = !regular;
         close(fd);
         return PL_INVALID_FILE;
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // Emptying waits for the lock, so a refused open never destroys another opener's file.
     bool empty = disposition == PL_CREATE_ALWAYS || disposition == PL_TRUNCATE_EXISTING;
     if (empty && ftruncate(fd, 0) != 0) {
+        m_plFailWithErrno();
         close(fd);
         return PL_INVALID_FILE;
     }
     return fd;
 }
 
-bool PL_CloseFile(PL_FileHandle file) { return file >= 0 && close(file) == 0; }
+FILE* PL_CreateTextFile(const char* path) {
+    PL_FileHandle file = PL_OpenFile(path, PL_FILE_WRITE, PL_CREATE_ALWAYS);
+    if (file == PL_INVALID_FILE) return nullptr;
+    FILE* stream = fdopen(file, "w");
+    if (!stream) close(file);
+    return stream;
+}
+
+bool PL_CloseFile(PL_FileHandle file) { return file >= 0 && (close(file) == 0 || m_plFailWithErrno()); }
+
+bool PL_SyncFile(PL_FileHandle file) {
+    if (m_plFaultDue(PL_FAULT_SYNC)) return m_plFail(m_fault.error);
+    return fsync(file) == 0 || m_plFailWithErrno();
+}
+
+bool PL_RenameFile(const char* from, const char* to) {
+    if (m_plFaultDue(PL_FAULT_RENAME)) return m_plFail(m_fault.error);
+    return rename(m_plNative(from).c_str(), m_plNative(to).c_str()) == 0 || m_plFailWithErrno();
+}
+
+bool PL_RemoveFile(const char* path) { return unlink(m_plNative(path).c_str()) == 0 || m_plFailWithErrno(); }
+
+bool PL_FileExists(const char* path) {
+    struct stat info;
+    return lstat(m_plNative(path).c_str(), &info) == 0;
+}
+
+bool PL_SyncFolderOf(const char* path) {
+    std::string folder = m_plNative(path);
+    size_t slash = folder.rfind('/');
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return m_plFailWithErrno();
+    bool synced = fsync(fd) == 0 || m_plFailWithErrno();
+    close(fd);
+    return synced;
+}
+
+void PL_SetFileFault(PL_FileFault fault, int nth, int systemError) {
+    m_fault = Fault{};
+    m_fault.kind = nth > 0 ? fault : PL_FAULT_NONE;
+    m_fault.countdown = nth;
+    m_fault.error = systemError;
+}
 
 int64_t PL_ReadFile(PL_FileHandle file, void* buffer, uint32_t count) {
     uint8_t* at = static_cast<uint8_t*>(buffer);
@@ -62,7 +185,10 @@ int64_t PL_ReadFile(PL_FileHandle file, void* buffer, uint32_t count) {
     while (total < count) {
         ssize_t got = read(file, at + total, static_cast<size_t>(count - total));
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return -1;
+        if (got < 0) {
+            m_plFailWithErrno();
+            return -1;
+        }
         if (got == 0) break;
         total += got;
     }
@@ -73,9 +199,10 @@ bool PL_WriteFile(PL_FileHandle file, const void* buffer, uint32_t count) {
     const uint8_t* at = static_cast<const uint8_t*>(buffer);
     uint32_t done = 0;
     while (done < count) {
-        ssize_t put = write(file, at + done, static_cast<size_t>(count - done));
+        ssize_t put = m_plWrite(file, at + done, static_cast<size_t>(count - done));
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
+        if (put < 0) return m_plFailWithErrno();
+        if (put == 0) return m_plFail(ENOSPC);
         done += static_cast<uint32_t>(put);
     }
     return true;

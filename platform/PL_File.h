@@ -1,8 +1,10 @@
 #pragma once
 // File syscalls below the file layer. Access bits and dispositions take the
 // file layer's values; backslashes in paths are folder separators.
+// Only regular files open: nothing ever waits on a FIFO or a device.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 typedef int PL_FileHandle;
 enum : int { PL_INVALID_FILE = -1 };
@@ -22,10 +24,36 @@ enum : uint32_t {
     PL_SEEK_END = 3,
 };
 
+// Why the last failed call of this layer failed.
+enum PL_FileError {
+    PL_FILE_NO_ERROR,
+    PL_FILE_MISSING,      // no such file or folder
+    PL_FILE_NOT_REGULAR,  // a folder, FIFO, device or socket
+    PL_FILE_DENIED,       // no permission, or a read-only file system
+    PL_FILE_FAILED,       // anything else: a full disk, an I/O error, a lock held elsewhere
+};
+PL_FileError PL_GetFileError();
+// The system's words for it ("No space left on device"); valid until the next call of this layer.
+const char* PL_GetFileErrorText();
+
+// A text file written from empty through stdio (the log); null, and nothing emptied, for
+// anything but a regular file.
+FILE* PL_CreateTextFile(const char* path);
+
 // Nobody else may open the file while this open lasts (an exclusive lock,
-// also against other opens in this process). PL_INVALID_FILE on failure.
+// also against other opens in this process). PL_INVALID_FILE on failure, and
+// at once for anything but a regular file.
 PL_FileHandle PL_OpenFile(const char* path, uint32_t access, uint32_t disposition);
 bool PL_CloseFile(PL_FileHandle file);
+// Waits until the file's bytes are on the disk.
+bool PL_SyncFile(PL_FileHandle file);
+// Replaces to atomically when it exists.
+bool PL_RenameFile(const char* from, const char* to);
+bool PL_RemoveFile(const char* path);
+// True when anything at all has that name.
+bool PL_FileExists(const char* path);
+// Waits until the names in the path's folder (a rename or a new file) are on the disk.
+bool PL_SyncFolderOf(const char* path);
 
 // Reads until count bytes arrived or the file ended; -1 on failure.
 int64_t PL_ReadFile(PL_FileHandle file, void* buffer, uint32_t count);
@@ -39,3 +67,9 @@ uint32_t PL_GetFileSize(PL_FileHandle file);
 // A view of the whole file; null when it cannot be mapped (an empty file cannot).
 void* PL_MapFile(PL_FileHandle file, bool writable, size_t* length);
 void PL_UnmapFile(void* view, size_t length);
+
+// Tests make the Nth write, sync or rename from now fail with the system error given
+// (an errno value). A short write puts half its bytes; then the next write fails
+// with the error, or goes on normally when it is 0. PL_FAULT_NONE disarms.
+enum PL_FileFault { PL_FAULT_NONE, PL_FAULT_WRITE, PL_FAULT_SHORT_WRITE, PL_FAULT_SYNC, PL_FAULT_RENAME };
+void PL_SetFileFault(PL_FileFault fault, int nth, int systemError);

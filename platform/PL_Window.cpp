@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "platform/PL_DeviceAccess.h"
+#include "platform/PL_EventsAccess.h"
+#include "platform/PL_File.h"
 #include "platform/PL_Image.h"
 #include "platform/PL_System.h"
 #include "platform/PL_WindowAccess.h"
@@ -86,23 +88,23 @@ bool m_plBuildModes(ModeList& list) {
 bool m_plReadFile(const char* path, uint8_t*& bytes, size_t& size) {
     bytes = nullptr;
     size = 0;
-    FILE* file = path ? std::fopen(path, "rb") : nullptr;
-    if (!file) return false;
+    PL_FileHandle file = path ? PL_OpenFile(path, PL_FILE_READ, PL_OPEN_EXISTING) : PL_INVALID_FILE;
+    if (file == PL_INVALID_FILE) return false;
     // Icon files are small; anything beyond a few megabytes is not one.
-    const long kLimit = 8 * 1024 * 1024;
-    long length = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
-    bool ok = length > 0 && length <= kLimit && std::fseek(file, 0, SEEK_SET) == 0;
+    const uint32_t kLimit = 8 * 1024 * 1024;
+    uint32_t length = PL_GetFileSize(file);
+    bool ok = length > 0 && length <= kLimit;
     if (ok) {
-        bytes = static_cast<uint8_t*>(std::malloc(size_t(length)));
-        ok = bytes && std::fread(bytes, 1, size_t(length), file) == size_t(length);
+        bytes = static_cast<uint8_t*>(std::malloc(length));
+        ok = bytes && PL_ReadFile(file, bytes, length) == int64_t(length);
     }
-    std::fclose(file);
+    PL_CloseFile(file);
     if (!ok) {
         std::free(bytes);
         bytes = nullptr;
         return false;
     }
-    size = size_t(length);
+    size = length;
     return true;
 }
 }  // namespace
@@ -131,6 +133,7 @@ bool PL_OpenDisplay() {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    PL_WatchCloseRequests();
     m_displayOpen = true;
     return true;
 }
@@ -139,6 +142,7 @@ void PL_CloseDisplay() {
     if (!m_displayOpen) return;
     for (const PL_Window& w : m_windows)
         if (w.sdl) return;
+    PL_StopWatchingCloseRequests();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     m_displayOpen = false;
 }

@@ -1,5 +1,7 @@
 #include "ui/UI_Main.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/Log.h"
@@ -19,6 +21,8 @@
 #include "ui/UI_Slider.h"
 
 namespace {
+
+const float kPictureWidth = 800, kPictureHeight = 600;
 
 Control* g_table[UI_MAX_CONTROLS];
 int32_t g_count = 0;
@@ -103,6 +107,17 @@ int32_t m_uiTakeSlot(const char* name, DataFileHandle file, const PanelRecord& r
     return RESULT_OK;
 }
 
+// Some of the control, its picture or its hit rectangle, lies inside the 800 × 600 picture at p;
+// one wholly outside could never be clicked again.
+bool m_uiReachesPicture(const Control* control, ControlPoint p) {
+    const ControlRect& hit = control->hitRect;
+    const float width = float(GS_GetSpriteWidth(control->sprite));
+    const float height = float(GS_GetSpriteHeight(control->sprite));
+    const float left = p.x + std::min(0.0f, hit.left), right = p.x + std::max(width, hit.right);
+    const float top = p.y + std::min(0.0f, hit.top), bottom = p.y + std::max(height, hit.bottom);
+    return right >= 0 && left <= kPictureWidth && bottom >= 0 && top <= kPictureHeight;
+}
+
 void m_uiReloadPosition(Control* control) {
     FileHandle file = nullptr;
     char path[FD_FOLDER_LENGTH + UI_PATH_LENGTH + 1];
@@ -120,18 +135,28 @@ void m_uiReloadPosition(Control* control) {
     const PanelRecord record{static_cast<const uint8_t*>(view), FS_GetFileSize(file)};
     // A loose file too short for its position leaves the control where it is.
     const bool complete = record.holds(PNL_Y + 4);
+    ControlPoint p{0, 0};
     if (complete) {
-        ControlPoint p{record.readFloat(PNL_X), record.readFloat(PNL_Y)};
+        p = ControlPoint{record.readFloat(PNL_X), record.readFloat(PNL_Y)};
         if (control->parent) {
             p.x += control->parent->position.x;
             p.y += control->parent->position.y;
         }
-        control->position = p;
     }
     FS_UnmapFile(file, view);
     FS_CloseFile(file);
-    if (complete) LOG_Write(LOG_MESSAGE, "reloading position \"%s\" complete\n", control->filePath);
-    else LOG_Write(LOG_ERROR | LOG_FILE, "panel file \"%s\" is too short\n", control->filePath);
+    if (!complete) {
+        LOG_Write(LOG_ERROR | LOG_FILE, "panel file \"%s\" is too short\n", control->filePath);
+    } else if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+        LOG_Write(LOG_WARNING | LOG_FILE, "panel file \"%s\" holds no usable position, the control stays\n",
+                  control->filePath);
+    } else if (!m_uiReachesPicture(control, p)) {
+        LOG_Write(LOG_WARNING | LOG_FILE, "panel file \"%s\" puts the control outside the picture, it stays\n",
+                  control->filePath);
+    } else {
+        control->position = p;
+        LOG_Write(LOG_MESSAGE, "reloading position \"%s\" complete\n", control->filePath);
+    }
 }
 
 }  // namespace

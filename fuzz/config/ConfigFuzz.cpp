@@ -48,6 +48,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FUZZ_RemoveSideFiles();
     FUZZ_WriteFile("Mervane.cfg", data, size);
     CFG_LoadFiles();
     const Settings loaded = Read();

@@ -42,7 +42,16 @@ inline void FUZZ_WriteFile(const char* name, const uint8_t* data, size_t size) {
 
 inline char* FUZZ_OwnFolder = nullptr;
 
+// What a load or a save leaves beside the two files: backups, damaged files set aside, temporaries.
+inline void FUZZ_RemoveSideFiles() {
+    for (const char* name : {"Mervane.cfg", "Player.dat"})
+        for (const char* suffix : {".bak", ".tmp", ".bak.tmp", ".damaged", ".damaged.2", ".damaged.3", ".damaged.4",
+                                   ".damaged.5", ".damaged.6", ".damaged.7", ".damaged.8", ".damaged.9"})
+            unlink((std::string(name) + suffix).c_str());
+}
+
 inline void FUZZ_RemoveOwnFolder() {
+    FUZZ_RemoveSideFiles();
     unlink("Mervane.cfg");
     unlink("Player.dat");
     if (FUZZ_OwnFolder) rmdir(FUZZ_OwnFolder);

@@ -210,6 +210,19 @@ void XSession::click(int x, int y) const {
     xdotool({"click", "1"});
 }
 
+void XSession::closeBox(unsigned long window) const {
+    if (!m_display) return;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m_display, window, False, NoEventMask, &e);
+    XSync(m_display, False);
+}
+
 void XSession::takeFocus() {
     if (!m_display || m_focusWindow) return;
     Window w = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 16, 16, 0, 0, 0);

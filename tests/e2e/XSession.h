@@ -46,6 +46,9 @@ public:
     void click(int x, int y) const;
     void key(const char* keys) const;
 
+    // What a window manager sends when the window's close box is clicked.
+    void closeBox(unsigned long window) const;
+
     // A small window of its own that takes the keyboard focus away from the
     // game (there is no window manager), and gives it back when it goes.
     void takeFocus();

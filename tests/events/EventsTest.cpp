@@ -1,6 +1,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
 #include "platform/PL_Device.h"
@@ -180,6 +182,25 @@ TEST_F(Events, CloseReachesTheProcedureWhoseDefaultProcessingClosesTheWindow) {
     ASSERT_TRUE(PL_PeekMessage(message));
     PL_DispatchMessage(message);
     EXPECT_EQ(g_seen.size(), 1u);
+}
+
+TEST_F(Events, AClosedBoxBehindABacklogComesFirstAndOnlyOnce) {
+    for (int i = 0; i < 700; ++i) pushKey(i % 2 ? SDL_KEYUP : SDL_KEYDOWN, SDLK_a, KMOD_NONE);
+    pushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    PL_Message message;
+    ASSERT_TRUE(PL_PeekMessage(message));
+    EXPECT_EQ(message.id, WM_CLOSE);
+    std::vector<PL_Message> rest = drain();
+    EXPECT_EQ(rest.size(), 700u);
+    EXPECT_EQ(std::count_if(rest.begin(), rest.end(), [](const PL_Message& m) { return m.id == WM_CLOSE; }), 0);
+
+    // Without a backlog it keeps its place.
+    pushKey(SDL_KEYDOWN, SDLK_a, KMOD_NONE);
+    pushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    std::vector<PL_Message> got = drain();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].id, WM_KEYDOWN);
+    EXPECT_EQ(got[1].id, WM_CLOSE);
 }
 
 TEST_F(Events, MouseLeaveComesOncePerRequest) {

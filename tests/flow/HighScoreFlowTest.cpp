@@ -224,8 +224,9 @@ TEST_F(HighScores, ANormalExitWritesTheChosenSettingsAndScores) {
 }
 
 TEST_F(HighScores, DamagedFilesStartTheGameOnDefaultsAndAreWrittenBackSane) {
-    dir.write("Mervane.cfg", RecordInts({9, 0, 1, 400, 7, 1, 2}));
-    std::string player(600, '\x7f');
+    // Whole files, but with impossible values and no text terminators.
+    dir.write("Mervane.cfg", RecordInts({9, 0, 1, 400, 7}));
+    std::string player(457, '\x7f');
     dir.write("Player.dat", player);
     Start();
     EXPECT_TRUE(Checked("StartPanel->TimetrialCheckbox"));
@@ -303,4 +304,53 @@ TEST_F(HighScores, AGameOutOfTimeAnnouncesItsEndAndRecordsTheLevelReached) {
     EXPECT_FALSE(Visible("HighScoreInboxPanel"));
     ShutDown();
     EXPECT_EQ(IntAt(dir.read("Player.dat"), 4), 42);
+}
+
+TEST_F(HighScores, WhatMattersIsOnDiskAtOnceNotOnlyAtExit) {
+    StartWith(PlayerFile(true, false));
+    const std::string player = dir.read("Player.dat");
+
+    // Starting a game keeps its mode and difficulty.
+    Click("StartPanel->StrategyCheckbox");
+    EXPECT_EQ(IntAt(dir.read("Mervane.cfg"), 0), MODE_TIMETRIAL);
+    Click("StartPanel->StartButton");
+    EXPECT_EQ(IntAt(dir.read("Mervane.cfg"), 0), MODE_STRATEGY);
+    Frame();
+    Click("MainPanel->MainExitButton");
+    Click("ExitPanel->EndGameButton");
+    Frame();
+
+    // The volume slider changes nothing on disk step by step; closing Options keeps the value.
+    Click("MainPanel->OptionsButton");
+    UI_SetValue("OptionsPanel->SoundVolumeSlider", 30);
+    Control* volume = Find("OptionsPanel->SoundVolumeSlider");
+    for (int step = 0; step < 2; ++step) {
+        MoveTo(int(volume->position.x) - 5, int(volume->position.y) + 5);
+        LeftDown();
+        LeftUp();
+    }
+    EXPECT_EQ(SS_GetVolume(), 28);
+    EXPECT_EQ(IntAt(dir.read("Mervane.cfg"), 12), 60);
+    Click("OptionsPanel->CloseButtonSmall");
+    EXPECT_EQ(IntAt(dir.read("Mervane.cfg"), 12), 28);
+
+    // Ctrl+F keeps the window mode at once.
+    KeyDown(VK_CONTROL);
+    Key('F');
+    KeyUp(VK_CONTROL);
+    EXPECT_EQ(IntAt(dir.read("Mervane.cfg"), 8), 0);
+
+    // A confirmed name is in the file before the game ends; the file it replaced is the backup.
+    PlayAndEnd(MODE_TIMETRIAL);
+    ASSERT_TRUE(Visible("HighScoreInboxPanel"));
+    ConfirmName("Kept");
+    std::string saved = dir.read("Player.dat");
+    ASSERT_EQ(saved.size(), 457u);
+    EXPECT_STREQ(saved.c_str() + 247, "kept");
+    EXPECT_EQ(dir.read("Player.dat.bak"), player);
+
+    // So is a reset table.
+    Click("HighScoreTablePanel->ResetButton");
+    EXPECT_STREQ(dir.read("Player.dat").c_str() + 247, "Mervane");
+    EXPECT_EQ(dir.read("Player.dat.bak"), saved);
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 #include <string>
 
 #include "core/Log.h"
@@ -21,10 +22,31 @@ int32_t IntAt(const std::string& bytes, size_t at) {
 
 class Persist : public ::testing::Test {
 protected:
-    void SetUp() override { FS_Startup(FS_SOURCE_DISK); }
-    void TearDown() override { CFG_SaveFiles(); }
+    void SetUp() override {
+        LOG_SetFileName("Mervane.log");
+        LOG_Open(0);
+        FS_Startup(FS_SOURCE_DISK);
+    }
+    void TearDown() override {
+        CFG_SaveFiles();
+        LOG_Close();
+    }
+    std::string Log() const { return dir.read("Mervane.log"); }
+    static int Count(const std::string& text, const std::string& part) {
+        int n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+        return n;
+    }
     TestDir dir;
 };
+
+// A whole player record unlike the defaults: its last name says which one it is.
+std::string PlayerNamed(const char* name) {
+    std::string bytes(457, '\0');
+    std::memcpy(&bytes[8], name, std::strlen(name));
+    REC_WriteInt(reinterpret_cast<uint8_t*>(&bytes[25]), 2);
+    return bytes;
+}
 }  // namespace
 
 TEST_F(Persist, MissingFilesAreCreatedWithDefaultsAndReadBack) {
@@ -70,10 +92,10 @@ TEST_F(Persist, SavedSettingsComeBackOnTheNextRunAndSizesStay) {
     EXPECT_EQ(dir.read("Player.dat").size(), 457u);
 }
 
-TEST_F(Persist, DamagedFilesNeverReachTheGame) {
-    // Out-of-range settings, an overlong file, and a player file with no terminators.
-    dir.write("Mervane.cfg", RecordInts({7, 0, 5, 900, -3, 99, 99}));
-    dir.write("Player.dat", std::string(457 + 40, 'x'));
+TEST_F(Persist, ImpossibleValuesInWholeFilesNeverReachTheGame) {
+    // Out-of-range settings, and a player file with no terminators.
+    dir.write("Mervane.cfg", RecordInts({7, 0, 5, 900, -3}));
+    dir.write("Player.dat", std::string(457, 'x'));
     CFG_LoadFiles();
     EXPECT_EQ(CFG_GetMode(), 1);
     EXPECT_EQ(CFG_GetDifficulty(), 10);
@@ -90,29 +112,98 @@ TEST_F(Persist, DamagedFilesNeverReachTheGame) {
     EXPECT_EQ(dir.read("Player.dat").size(), 457u);
 }
 
-TEST_F(Persist, ShortFilesReadAsFarAsTheyGo) {
-    dir.write("Mervane.cfg", RecordInts({2, 42}));
-    dir.write("Player.dat", RecordInts({3, 4}));
-    CFG_LoadFiles();
-    EXPECT_EQ(CFG_GetMode(), 2);
-    EXPECT_EQ(CFG_GetDifficulty(), 42);
-    EXPECT_EQ(CFG_GetWindowed(), 0);
-    EXPECT_EQ(CFG_GetVolume(), 0);
-    EXPECT_STREQ(HS_GetLastName(), "");
+TEST_F(Persist, DamagedFilesAreSetAsideAndTheBackupOrTheDefaultsPlayed) {
+    struct Case {
+        const char* name;
+        std::string player, backup;
+        const char* lastName;  // of the record played
+        const char* says;
+    } cases[] = {
+        {"emptied by a crash", "", PlayerNamed("Backup"), "Backup", "(0 bytes)"},
+        {"one byte short, no backup", PlayerNamed("Short").substr(0, 456), "", "Mervane", "defaults used"},
+        {"overlong, backup short too", PlayerNamed("Long") + "x", PlayerNamed("Bad").substr(0, 100), "Mervane",
+         "(458 bytes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* side : {"Player.dat.bak", "Player.dat.damaged", "Player.dat.damaged.2"})
+            std::filesystem::remove(dir.file(side));
+        dir.write("Mervane.cfg", RecordInts({2, 10, 0, 60, 60}));
+        dir.write("Player.dat", c.player);
+        if (!c.backup.empty()) dir.write("Player.dat.bak", c.backup);
+        const std::string logBefore = Log();
+        CFG_LoadFiles();
+        EXPECT_FALSE(PLR_IsFirstRun());
+        EXPECT_STREQ(HS_GetLastName(), c.lastName);
+        // The damaged bytes are kept as they were, and a whole file stands in their place at once.
+        EXPECT_EQ(dir.read("Player.dat.damaged"), c.player);
+        const std::string now = dir.read("Player.dat");
+        ASSERT_EQ(now.size(), 457u);
+        EXPECT_STREQ(now.c_str() + 8, c.lastName);
+        if (!c.backup.empty()) {
+            EXPECT_EQ(dir.read("Player.dat.bak"), c.backup);
+        }
+        const std::string log = Log().substr(logBefore.size());
+        EXPECT_EQ(Count(log, "WARNING \"Player.dat\" is damaged"), 1) << log;
+        EXPECT_EQ(Count(log, "kept as \"Player.dat.damaged\""), 1) << log;
+        EXPECT_EQ(Count(log, c.says), 1) << log;
+        EXPECT_EQ(Count(log, "not found"), 0) << log;
+        CFG_SaveFiles();
+    }
 }
 
-TEST_F(Persist, AFolderThatTakesNoFilesKeepsTheDefaults) {
-    // A folder in the file's place: it can be neither opened nor created.
+TEST_F(Persist, AnEarlierDamagedFileIsNeverReplaced) {
+    dir.write("Player.dat.damaged", "first");
+    dir.write("Mervane.cfg", "");
+    dir.write("Player.dat", "second");
+    CFG_LoadFiles();
+    EXPECT_EQ(dir.read("Player.dat.damaged"), "first");
+    EXPECT_EQ(dir.read("Player.dat.damaged.2"), "second");
+    EXPECT_EQ(dir.read("Mervane.cfg.damaged"), "");
+    EXPECT_EQ(dir.read("Mervane.cfg"), RecordInts({1, 10, 0, 60, 60}));
+}
+
+TEST_F(Persist, EachSaveKeepsTheReplacedFileAsTheBackupAndAnUnchangedRecordIsNotWritten) {
+    dir.write("Mervane.cfg", RecordInts({1, 10, 0, 60, 60}));
+    dir.write("Player.dat", PlayerNamed("First"));
+    CFG_LoadFiles();
+    CFG_SaveNow();
+    EXPECT_FALSE(dir.exists("Player.dat.bak"));
+    EXPECT_FALSE(dir.exists("Mervane.cfg.bak"));
+    HS_SetLastName("Second");
+    CFG_SetVolume(5);
+    CFG_SaveNow();
+    EXPECT_EQ(dir.read("Player.dat.bak"), PlayerNamed("First"));
+    EXPECT_STREQ(dir.read("Player.dat").c_str() + 8, "Second");
+    EXPECT_EQ(dir.read("Mervane.cfg.bak"), RecordInts({1, 10, 0, 60, 60}));
+    EXPECT_EQ(dir.read("Mervane.cfg"), RecordInts({1, 10, 0, 5, 60}));
+    HS_SetLastName("Third");
+    CFG_SaveFiles();
+    EXPECT_STREQ(dir.read("Player.dat.bak").c_str() + 8, "Second");
+    EXPECT_STREQ(dir.read("Player.dat").c_str() + 8, "Third");
+    for (const char* left : {"Player.dat.tmp", "Mervane.cfg.tmp", "Player.dat.bak.tmp"}) EXPECT_FALSE(dir.exists(left));
+}
+
+TEST_F(Persist, FilesThatAreNoFilesAreNeverReadNorWritten) {
+    // A folder and a FIFO in the files' places: refused at once, played from the defaults, left alone.
     std::filesystem::create_directory(dir.file("Mervane.cfg"));
-    std::filesystem::create_directory(dir.file("Player.dat"));
+    ASSERT_EQ(mkfifo(dir.file("Player.dat").c_str(), 0644), 0);
     CFG_LoadFiles();
     EXPECT_EQ(CFG_GetDifficulty(), 10);
     EXPECT_EQ(CFG_GetVolume(), 60);
     EXPECT_STREQ(HS_GetLastName(), "Mervane");
-    // Saving fails too, and says so once per file.
-    int32_t errors = LOG_GetCounts().errors;
+    EXPECT_FALSE(PLR_IsFirstRun());
+    PLR_Load();  // the game loads the player file a second time; the log says it once
+    HS_SetLastName("Changed");
     CFG_SaveFiles();
-    EXPECT_EQ(LOG_GetCounts().errors, errors + 2);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("Mervane.cfg")));
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.file("Player.dat")));
+    EXPECT_FALSE(dir.exists("Player.dat.damaged"));
+    const std::string log = Log();
+    EXPECT_EQ(Count(log, "\"Player.dat\" is not a regular file, not opened"), 2) << log;
+    EXPECT_EQ(Count(log, "WARNING \"Player.dat\" is not a regular file: defaults used, nothing will be kept\n"), 1) << log;
+    EXPECT_EQ(Count(log, "WARNING \"Mervane.cfg\" is not a regular file"), 1) << log;
+    EXPECT_EQ(Count(log, "writing"), 0) << log;
 }
 
 TEST_F(Persist, HighScoreRules) {

@@ -1,3 +1,4 @@
+#include <limits>
 #include <algorithm>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "sound/Sound.h"
 #include "tests/ui/UiFixture.h"
 #include "ui/UI_Outbox.h"
+#include "ui/UI_Record.h"
 
 namespace {
 
@@ -254,6 +256,46 @@ TEST_F(UiTest, ReloadReadsPositionsFromLooseFilesOnly) {
     EXPECT_EQ(child->position.y, 48);
     // Success is only counted as a message, never written to the file.
     EXPECT_EQ(Count(Log(), "reloading position"), 0);
+}
+
+TEST_F(UiTest, ReloadKeepsPositionsThatWouldLoseTheControl) {
+    PanelControl tree = MakePanel("Top", 100, 50, {MakeButton("Child", 10, 20)});
+    AddTree(tree);
+    Start();
+    Load(tree);
+    Control* child = Find<Control>("Top->Child");
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float x, y;
+        bool taken;
+    } cases[] = {
+        {nan, 10, false},  {10, nan, false},  {inf, 10, false},     {10, -inf, false},
+        {3e38f, 10, false}, {10, -3e38f, false}, {800, 0, false},     {-10, -600, false},
+        {690, 10, true},   // its right part still shows
+        {-130, -60, true},  // so does its bottom right corner
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        // The writer refuses such numbers; they are put into its bytes.
+        std::vector<uint8_t> bytes = Bytes(tree.children[0]);
+        std::memcpy(&bytes[PNL_X], &c.x, 4);
+        std::memcpy(&bytes[PNL_Y], &c.y, 4);
+        dir.write("Data/Panels/Child.pnl", std::string(bytes.begin(), bytes.end()));
+        child->position = ControlPoint{110, 70};
+        const size_t logged = Log().size();
+        UI_ReloadPositions();
+        const std::string log = Log().substr(logged);
+        if (c.taken) {
+            EXPECT_EQ(child->position.x, 100 + c.x);
+            EXPECT_EQ(child->position.y, 50 + c.y);
+            EXPECT_EQ(Count(log, "Child.pnl"), 0) << log;
+        } else {
+            EXPECT_EQ(child->position.x, 110);
+            EXPECT_EQ(child->position.y, 70);
+            EXPECT_EQ(Count(log, "WARNING panel file \".\\Data\\Panels\\Child.pnl\""), 1) << log;
+        }
+    }
 }
 
 TEST_F(UiTest, ReleaseAndShutdownGiveEverythingBack) {
