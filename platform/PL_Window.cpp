@@ -9,6 +9,7 @@
 #include "platform/PL_Image.h"
 #include "platform/PL_System.h"
 #include "platform/PL_WindowAccess.h"
+#include "platform/PL_WindowManager.h"
 
 struct PL_Window {
     SDL_Window* sdl;
@@ -16,7 +17,8 @@ struct PL_Window {
     bool closed;
     bool hasIcon;
     bool fullScreen;
-    SDL_Rect windowedPlace;  // where the window goes back to when it leaves full screen
+    bool managedFullScreen;  // the window manager was asked for full screen
+    SDL_Rect windowedPlace;  // where the window goes back to when it leaves a self-placed full screen
 };
 
 namespace {
@@ -81,6 +83,16 @@ bool m_plBuildModes(ModeList& list) {
         if (size.width <= desktop.width && size.height <= desktop.height)
             m_plAddMode(list, PL_DisplayMode{size.width, size.height, desktop.refreshRate});
     return true;
+}
+
+// Sizes in real pixels become window units where a high-DPI display has more pixels than units.
+void m_plToWindowUnits(SDL_Window* sdl, int32_t& width, int32_t& height) {
+    int units = 0, unitsHigh = 0, pixels = 0, pixelsHigh = 0;
+    SDL_GetWindowSize(sdl, &units, &unitsHigh);
+    SDL_GL_GetDrawableSize(sdl, &pixels, &pixelsHigh);
+    if (units <= 0 || pixels <= units) return;
+    width = int32_t(int64_t(width) * units / pixels);
+    height = int32_t(int64_t(height) * unitsHigh / pixelsHigh);
 }
 
 bool m_plReadFile(const char* path, uint8_t*& bytes, size_t& size) {
@@ -156,6 +168,19 @@ bool PL_GetDesktopMode(PL_DisplayMode& mode) {
     return true;
 }
 
+bool PL_GetUsableArea(int32_t& x, int32_t& y, int32_t& width, int32_t& height) {
+    if (m_testDisplay) {
+        x = y = 0;
+        width = int32_t(m_testDesktop.width);
+        height = int32_t(m_testDesktop.height);
+        return true;
+    }
+    SDL_Rect area;
+    if (!m_displayOpen || SDL_GetDisplayUsableBounds(0, &area) != 0 || area.w <= 0 || area.h <= 0) return false;
+    x = area.x, y = area.y, width = area.w, height = area.h;
+    return true;
+}
+
 uint32_t PL_GetModeCount(uint32_t format) {
     if (format != kFormatX8R8G8B8 && format != kFormatA8R8G8B8) return 0;
     ModeList list;
@@ -187,7 +212,9 @@ PL_Window* PL_CreateWindow(const char* title, int32_t x, int32_t y, int32_t widt
             break;
         }
     if (!slot) return nullptr;
-    Uint32 sdlFlags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    // High DPI: the drawable gets the display's real pixels, not window units stretched.
+    Uint32 sdlFlags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (flags & PL_WINDOW_RESIZABLE) sdlFlags |= SDL_WINDOW_RESIZABLE;
     int px = (flags & PL_WINDOW_CENTRED) ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : x;
     int py = (flags & PL_WINDOW_CENTRED) ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : y;
     SDL_Window* sdl = SDL_CreateWindow(title ? title : "", px, py, width, height, sdlFlags);
@@ -195,7 +222,9 @@ PL_Window* PL_CreateWindow(const char* title, int32_t x, int32_t y, int32_t widt
         m_plReportSdl("creating the window failed");
         return nullptr;
     }
-    *slot = PL_Window{sdl, proc, false, false, false, SDL_Rect{}};
+    *slot = PL_Window{sdl, proc, false, false, false, false, SDL_Rect{}};
+    m_plToWindowUnits(sdl, width, height);
+    SDL_SetWindowSize(sdl, width, height);
     SDL_ShowWindow(sdl);
     if (flags & PL_WINDOW_FULLSCREEN) PL_SetFullScreen(slot, true);
     return slot;
@@ -205,26 +234,44 @@ void PL_DestroyWindow(PL_Window* window) {
     if (!window || !window->sdl) return;
     PL_ReleaseDeviceOf(window);
     SDL_DestroyWindow(window->sdl);
-    *window = PL_Window{nullptr, nullptr, false, false, false, SDL_Rect{}};
+    *window = PL_Window{nullptr, nullptr, false, false, false, false, SDL_Rect{}};
 }
 
 bool PL_IsWindowClosed(const PL_Window* window) { return !window || !window->sdl || window->closed; }
 
 void PL_PlaceWindow(PL_Window* window, int32_t x, int32_t y, int32_t width, int32_t height) {
     if (!window || !window->sdl) return;
+    m_plToWindowUnits(window->sdl, width, height);
     SDL_SetWindowSize(window->sdl, width, height);
     SDL_SetWindowPosition(window->sdl, x, y);
     if (!window->closed) SDL_ShowWindow(window->sdl);
 }
 
+void PL_SetMinimumWindowSize(PL_Window* window, int32_t width, int32_t height) {
+    if (!window || !window->sdl) return;
+    m_plToWindowUnits(window->sdl, width, height);
+    SDL_SetWindowMinimumSize(window->sdl, width, height);
+}
+
 bool PL_IsFullScreen(const PL_Window* window) { return window && window->sdl && window->fullScreen; }
 
-// Full screen is a borderless window over the whole desktop, placed by the game itself:
-// that needs no window manager and no change of video mode.
+// A window manager would frame a window that places itself over the desktop, shifting the picture
+// by the frame: where there is one, it is asked the standard way and keeps the windowed place.
+// Without one, full screen is a borderless window over the whole desktop, placed by the game.
+// Neither changes the video mode.
 void PL_SetFullScreen(PL_Window* window, bool fullScreen) {
     if (!window || !window->sdl || window->fullScreen == fullScreen) return;
     SDL_Window* sdl = window->sdl;
-    if (fullScreen) {
+    if (fullScreen && PL_HasFullScreenManager(sdl)) {
+        if (SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            m_plReportSdl("asking for full screen failed");
+            return;
+        }
+        window->managedFullScreen = true;
+    } else if (!fullScreen && window->managedFullScreen) {
+        SDL_SetWindowFullscreen(sdl, 0);
+        window->managedFullScreen = false;
+    } else if (fullScreen) {
         SDL_Rect desktop;
         int display = SDL_GetWindowDisplayIndex(sdl);
         if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &desktop) != 0) {
