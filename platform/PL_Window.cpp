@@ -18,6 +18,7 @@ struct PL_Window {
     bool hasIcon;
     bool fullScreen;
     bool managedFullScreen;  // the window manager was asked for full screen
+    bool maximisedBefore;    // and the window was maximised when it was asked
     SDL_Rect windowedPlace;  // where the window goes back to when it leaves a self-placed full screen
 };
 
@@ -85,15 +86,24 @@ bool m_plBuildModes(ModeList& list) {
     return true;
 }
 
-// Sizes in real pixels become window units where a high-DPI display has more pixels than units.
-void m_plToWindowUnits(SDL_Window* sdl, int32_t& width, int32_t& height) {
+// Real pixels per window unit: above 1 where a high-DPI display counts more pixels than units.
+double m_plWindowDensity(SDL_Window* sdl) {
     int units = 0, unitsHigh = 0, pixels = 0, pixelsHigh = 0;
     SDL_GetWindowSize(sdl, &units, &unitsHigh);
     SDL_GL_GetDrawableSize(sdl, &pixels, &pixelsHigh);
-    if (units <= 0 || pixels <= units) return;
-    width = int32_t(int64_t(width) * units / pixels);
-    height = int32_t(int64_t(height) * unitsHigh / pixelsHigh);
+    return units > 0 && pixels > units ? double(pixels) / units : 1.0;
 }
+
+double m_plDesktopDensity() {
+    SDL_DisplayMode mode;
+    SDL_Rect bounds;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || SDL_GetDisplayBounds(0, &bounds) != 0 || bounds.w <= 0 ||
+        mode.w <= bounds.w)
+        return 1.0;
+    return double(mode.w) / bounds.w;
+}
+
+int32_t m_plUnits(int32_t pixels, double density) { return int32_t(pixels / density); }
 
 bool m_plReadFile(const char* path, uint8_t*& bytes, size_t& size) {
     bytes = nullptr;
@@ -177,7 +187,9 @@ bool PL_GetUsableArea(int32_t& x, int32_t& y, int32_t& width, int32_t& height) {
     }
     SDL_Rect area;
     if (!m_displayOpen || SDL_GetDisplayUsableBounds(0, &area) != 0 || area.w <= 0 || area.h <= 0) return false;
-    x = area.x, y = area.y, width = area.w, height = area.h;
+    const double density = m_plDesktopDensity();
+    x = int32_t(area.x * density), y = int32_t(area.y * density);
+    width = int32_t(area.w * density), height = int32_t(area.h * density);
     return true;
 }
 
@@ -222,9 +234,9 @@ PL_Window* PL_CreateWindow(const char* title, int32_t x, int32_t y, int32_t widt
         m_plReportSdl("creating the window failed");
         return nullptr;
     }
-    *slot = PL_Window{sdl, proc, false, false, false, false, SDL_Rect{}};
-    m_plToWindowUnits(sdl, width, height);
-    SDL_SetWindowSize(sdl, width, height);
+    *slot = PL_Window{sdl, proc, false, false, false, false, false, SDL_Rect{}};
+    const double density = m_plWindowDensity(sdl);
+    SDL_SetWindowSize(sdl, m_plUnits(width, density), m_plUnits(height, density));
     SDL_ShowWindow(sdl);
     if (flags & PL_WINDOW_FULLSCREEN) PL_SetFullScreen(slot, true);
     return slot;
@@ -234,23 +246,23 @@ void PL_DestroyWindow(PL_Window* window) {
     if (!window || !window->sdl) return;
     PL_ReleaseDeviceOf(window);
     SDL_DestroyWindow(window->sdl);
-    *window = PL_Window{nullptr, nullptr, false, false, false, false, SDL_Rect{}};
+    *window = PL_Window{nullptr, nullptr, false, false, false, false, false, SDL_Rect{}};
 }
 
 bool PL_IsWindowClosed(const PL_Window* window) { return !window || !window->sdl || window->closed; }
 
 void PL_PlaceWindow(PL_Window* window, int32_t x, int32_t y, int32_t width, int32_t height) {
     if (!window || !window->sdl) return;
-    m_plToWindowUnits(window->sdl, width, height);
-    SDL_SetWindowSize(window->sdl, width, height);
-    SDL_SetWindowPosition(window->sdl, x, y);
+    const double density = m_plWindowDensity(window->sdl);
+    SDL_SetWindowSize(window->sdl, m_plUnits(width, density), m_plUnits(height, density));
+    SDL_SetWindowPosition(window->sdl, m_plUnits(x, density), m_plUnits(y, density));
     if (!window->closed) SDL_ShowWindow(window->sdl);
 }
 
 void PL_SetMinimumWindowSize(PL_Window* window, int32_t width, int32_t height) {
     if (!window || !window->sdl) return;
-    m_plToWindowUnits(window->sdl, width, height);
-    SDL_SetWindowMinimumSize(window->sdl, width, height);
+    const double density = m_plWindowDensity(window->sdl);
+    SDL_SetWindowMinimumSize(window->sdl, m_plUnits(width, density), m_plUnits(height, density));
 }
 
 bool PL_IsFullScreen(const PL_Window* window) { return window && window->sdl && window->fullScreen; }
@@ -263,13 +275,17 @@ void PL_SetFullScreen(PL_Window* window, bool fullScreen) {
     if (!window || !window->sdl || window->fullScreen == fullScreen) return;
     SDL_Window* sdl = window->sdl;
     if (fullScreen && PL_HasFullScreenManager(sdl)) {
+        const bool maximised = (SDL_GetWindowFlags(sdl) & SDL_WINDOW_MAXIMIZED) != 0;
         if (SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
             m_plReportSdl("asking for full screen failed");
             return;
         }
         window->managedFullScreen = true;
+        window->maximisedBefore = maximised;
     } else if (!fullScreen && window->managedFullScreen) {
+        // SDL leaves full screen into the normal size; a maximised window goes back to maximised.
         SDL_SetWindowFullscreen(sdl, 0);
+        if (window->maximisedBefore) SDL_MaximizeWindow(sdl);
         window->managedFullScreen = false;
     } else if (fullScreen) {
         SDL_Rect desktop;
@@ -295,11 +311,14 @@ void PL_SetFullScreen(PL_Window* window, bool fullScreen) {
 
 void PL_GetWindowPlacement(const PL_Window* window, int32_t& x, int32_t& y, int32_t& width, int32_t& height) {
     int wx = 0, wy = 0, ww = 0, wh = 0;
+    double density = 1.0;
     if (window && window->sdl) {
         SDL_GetWindowPosition(window->sdl, &wx, &wy);
         SDL_GetWindowSize(window->sdl, &ww, &wh);
+        density = m_plWindowDensity(window->sdl);
     }
-    x = wx, y = wy, width = ww, height = wh;
+    x = int32_t(wx * density), y = int32_t(wy * density);
+    width = int32_t(ww * density), height = int32_t(wh * density);
 }
 
 bool PL_SetWindowIcon(PL_Window* window, const char* iconFile) {

@@ -53,7 +53,7 @@ bool PL_IsFullScreen(const PL_Window* window);
 // borderless window placed by the game where there is none. Leaving it puts the window back
 // where it was, at the size it had.
 void PL_SetFullScreen(PL_Window* window, bool fullScreen);
-// The client area's position and size on the desktop.
+// The client area's position and size on the desktop, in pixels.
 void PL_GetWindowPlacement(const PL_Window* window, int32_t& x, int32_t& y, int32_t& width, int32_t& height);
 
 // The largest picture of an icon file on disk becomes the window's icon. False when

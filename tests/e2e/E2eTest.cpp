@@ -453,6 +453,16 @@ TEST_F(E2e, UnderAWindowManagerMaximisedAndFullScreenPicturesAreWholeAndTheWindo
     EXPECT_EQ(LitBarPixels(playing, map), 0);
     EXPECT_GT(Shows(playing, map, "MainPanel->OptionsButton", "OptionsButton_0"), 0.6);
     ExpectDragAndCancelLandRight(map, playing);
+    // Full screen from a maximised window comes back maximised.
+    const WindowBox maximised = map.window;
+    managed.key("ctrl+f");
+    Settled(map);
+    EXPECT_EQ(map.window.height, kScreenHeight);
+    managed.key("ctrl+f");
+    Settled(map);
+    EXPECT_EQ(map.window.y, maximised.y);
+    EXPECT_EQ(map.window.width, maximised.width);
+    EXPECT_EQ(map.window.height, maximised.height);
 
     managed.maximise(framed.id, false);
     playing = Settled(map);
@@ -461,6 +471,25 @@ TEST_F(E2e, UnderAWindowManagerMaximisedAndFullScreenPicturesAreWholeAndTheWindo
     EXPECT_EQ(map.window.width, 800);
     EXPECT_EQ(map.window.height, 600);
     EXPECT_GT(Shows(playing, map, "MainPanel->OptionsButton", "OptionsButton_0"), 0.9);
+
+    // Minimised and restored, the picture comes back whole. The pointer waits outside, so no
+    // control is lit before and not after.
+    managed.moveTo(2, 2);
+    playing = Settled(map);
+    const std::string id = std::to_string(framed.id);
+    ASSERT_TRUE(managed.xdotool({"windowminimize", "--sync", id}));
+    ASSERT_TRUE(managed.xdotool({"windowactivate", "--sync", id}));
+    Screenshot restored = Settled(map);
+    EXPECT_EQ(map.window.width, 800);
+    EXPECT_TRUE(restored.rgb == playing.rgb);
+
+    // The window manager keeps the window from shrinking below half the picture.
+    ASSERT_TRUE(managed.xdotool({"windowsize", id, "200", "150"}));
+    Settled(map);
+    EXPECT_EQ(map.window.width, 400);
+    EXPECT_EQ(map.window.height, 300);
+    ASSERT_TRUE(managed.xdotool({"windowsize", id, "800", "600"}));
+    playing = Settled(map);
 
     // Full screen is the whole screen, not a framed window shifted by its frame.
     managed.key("ctrl+f");
