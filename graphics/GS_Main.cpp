@@ -1,5 +1,6 @@
 #include "graphics/GS_Main.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/Clock.h"
@@ -25,7 +26,8 @@ struct MainState {
     const char* title = nullptr;
     void* instance = nullptr;
     int32_t x = 0, y = 0;
-    int32_t width = 0, height = 0;
+    int32_t width = 0, height = 0;              // the back buffer
+    int32_t windowWidth = 0, windowHeight = 0;  // the first windowed client area
     bool deviceCreated = false;
     GS_PresentParams* params = nullptr;
     GS_Viewport* viewport = nullptr;
@@ -39,18 +41,42 @@ struct MainState {
 
 MainState m_gs;
 
-bool m_gsCreateWindow(const char* iconFile, uint32_t flags) {
-    (void)flags;
-    m_gs.window = PL_CreateWindow(m_gs.title, m_gs.x, m_gs.y, m_gs.width, m_gs.height, 0,
-                                  m_gs.proc ? m_gs.proc : PL_DefWindowProc);
+// The largest whole multiple of the back buffer that leaves a fifth of the usable area free in
+// each direction, room for the frame and some desktop around it; at least the back buffer itself.
+// Whole multiples show the picture texel for texel. Centred when asked, as far as it fits.
+void m_gsPlaceFirstWindow(uint32_t flags) {
+    int32_t areaX = 0, areaY = 0, areaWidth = 0, areaHeight = 0;
+    PL_DisplayMode desktop;
+    if (!PL_GetUsableArea(areaX, areaY, areaWidth, areaHeight) && PL_GetDesktopMode(desktop)) {
+        areaWidth = int32_t(desktop.width);
+        areaHeight = int32_t(desktop.height);
+    }
+    int32_t scale = 1;
+    if (m_gs.width > 0 && m_gs.height > 0)
+        scale = std::max(1, std::min(areaWidth * 4 / 5 / m_gs.width, areaHeight * 4 / 5 / m_gs.height));
+    m_gs.windowWidth = m_gs.width * scale;
+    m_gs.windowHeight = m_gs.height * scale;
+    m_gs.x = m_gs.y = 0;
+    if ((flags & GS_CENTRED) && areaWidth > 0 && areaHeight > 0) {
+        // A desktop smaller than the window keeps the window's top-left corner on screen.
+        m_gs.x = areaX + std::max(0, (areaWidth - m_gs.windowWidth) / 2);
+        m_gs.y = areaY + std::max(0, (areaHeight - m_gs.windowHeight) / 2);
+    }
+}
+
+bool m_gsCreateWindow(const char* iconFile) {
+    m_gs.window = PL_CreateWindow(m_gs.title, m_gs.x, m_gs.y, m_gs.windowWidth, m_gs.windowHeight,
+                                  PL_WINDOW_RESIZABLE, m_gs.proc ? m_gs.proc : PL_DefWindowProc);
     if (!m_gs.window) {
         LOG_Write(LOG_ERROR | LOG_FILE, "creating window failed\n");
         return false;
     }
     m_gs.iconLoaded = PL_SetWindowIcon(m_gs.window, iconFile);
     if (!m_gs.iconLoaded) LOG_Write(LOG_ERROR | LOG_FILE, "extracting icon \"%s\" failed\n", iconFile ? iconFile : "");
+    // Half the picture's size keeps controls and text usable.
+    PL_SetMinimumWindowSize(m_gs.window, m_gs.width / 2, m_gs.height / 2);
     // The window manager owns the frame: the client area is placed and sized directly.
-    PL_PlaceWindow(m_gs.window, m_gs.x, m_gs.y, m_gs.width, m_gs.height);
+    PL_PlaceWindow(m_gs.window, m_gs.x, m_gs.y, m_gs.windowWidth, m_gs.windowHeight);
     return true;
 }
 
@@ -125,21 +151,13 @@ int32_t GS_Startup(const char* title, void* instance, int32_t width, int32_t hei
     m_gs.instance = instance;
     m_gs.width = width;
     m_gs.height = height;
-    m_gs.x = m_gs.y = 0;
 
     if (!PL_OpenDisplay()) {
         LOG_Write(LOG_ERROR | LOG_FILE, "creating Direct3D failed\n");
         return RESULT_FAILED;
     }
-    PL_DisplayMode desktop;
-    if ((flags & GS_CENTRED) && PL_GetDesktopMode(desktop)) {
-        // A desktop smaller than the back buffer keeps the window's top-left corner on screen.
-        m_gs.x = (int32_t(desktop.width) - width) / 2;
-        m_gs.y = (int32_t(desktop.height) - height) / 2;
-        if (m_gs.x < 0) m_gs.x = 0;
-        if (m_gs.y < 0) m_gs.y = 0;
-    }
-    if (!m_gs.window && !m_gsCreateWindow(iconFile, flags)) return kWindowFailed;
+    if (!m_gs.window) m_gsPlaceFirstWindow(flags);
+    if (!m_gs.window && !m_gsCreateWindow(iconFile)) return kWindowFailed;
     if (!m_gs.params) m_gsSetPresentParams(width, height, format, flags);
     if (!m_gsCheckVideoModeSupport(format, width, height)) return RESULT_FAILED;
     if (!m_gs.params || !PL_CreateDevice(m_gs.window, width, height, m_gs.params->windowed != 0)) {
@@ -212,10 +230,10 @@ void GS_SetWindowed(int32_t windowed) {
     windowed = windowed ? 1 : 0;
     m_gs.params->windowed = windowed;
     m_gs.windowed = windowed;
+    // Back in a window it has the place and size it had before full screen.
     PL_SetFullScreen(m_gs.window, windowed == 0);
     m_gsResetSteps();
     m_gsReadRefreshRate();
-    if (windowed) PL_PlaceWindow(m_gs.window, m_gs.x, m_gs.y, m_gs.width, m_gs.height);
 }
 
 int32_t GS_IsWindowed() { return m_gs.windowed; }

@@ -159,10 +159,12 @@ void m_plShow(const PL_PixelRect& changed) {
         glClear(GL_COLOR_BUFFER_BIT);
     }
     // A textured quad rather than a framebuffer blit: software drivers blit far more slowly than they draw.
-    const bool same = r.width == m_dev.width && r.height == m_dev.height;
+    // Whole-number scales repeat each texel n × n times; only other scales need filtering.
+    const bool texelForTexel = r.width % m_dev.width == 0 && r.height % m_dev.height == 0 &&
+                               r.width / m_dev.width == r.height / m_dev.height;
     if (!PL_IsEmptyRect(area))
         PL_DrawPicture(m_dev.colour, drawableWidth, drawableHeight, r.x, drawableHeight - r.y - r.height, r.width,
-                       r.height, !same, whole ? nullptr : &area);
+                       r.height, !texelForTexel, whole ? nullptr : &area);
     if (swap) {
         SDL_GL_SwapWindow(sdl);
     } else {

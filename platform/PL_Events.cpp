@@ -154,6 +154,7 @@ void m_evWindowEvent(const SDL_WindowEvent& e) {
             break;
         case SDL_WINDOWEVENT_MOVED: m_evPush(window, WM_MOVE, 0, PL_MakePointLParam(e.data1, e.data2)); break;
         case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:  // a smaller window is not exposed, yet its picture moves
             PL_NoteWindowExposed(window);
             m_evPush(window, WM_PAINT, 0, 0);
             break;

@@ -11,6 +11,7 @@
 #include "platform/PL_Image.h"
 #include "platform/PL_System.h"
 #include "platform/PL_WindowAccess.h"
+#include "platform/PL_WindowManager.h"
 
 struct PL_Window {
     SDL_Window* sdl;
@@ -18,7 +19,9 @@ struct PL_Window {
     bool closed;
     bool hasIcon;
     bool fullScreen;
-    SDL_Rect windowedPlace;  // where the window goes back to when it leaves full screen
+    bool managedFullScreen;  // the window manager was asked for full screen
+    bool maximisedBefore;    // and the window was maximised when it was asked
+    SDL_Rect windowedPlace;  // where the window goes back to when it leaves a self-placed full screen
 };
 
 namespace {
@@ -84,6 +87,25 @@ bool m_plBuildModes(ModeList& list) {
             m_plAddMode(list, PL_DisplayMode{size.width, size.height, desktop.refreshRate});
     return true;
 }
+
+// Real pixels per window unit: above 1 where a high-DPI display counts more pixels than units.
+double m_plWindowDensity(SDL_Window* sdl) {
+    int units = 0, unitsHigh = 0, pixels = 0, pixelsHigh = 0;
+    SDL_GetWindowSize(sdl, &units, &unitsHigh);
+    SDL_GL_GetDrawableSize(sdl, &pixels, &pixelsHigh);
+    return units > 0 && pixels > units ? double(pixels) / units : 1.0;
+}
+
+double m_plDesktopDensity() {
+    SDL_DisplayMode mode;
+    SDL_Rect bounds;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || SDL_GetDisplayBounds(0, &bounds) != 0 || bounds.w <= 0 ||
+        mode.w <= bounds.w)
+        return 1.0;
+    return double(mode.w) / bounds.w;
+}
+
+int32_t m_plUnits(int32_t pixels, double density) { return int32_t(pixels / density); }
 
 bool m_plReadFile(const char* path, uint8_t*& bytes, size_t& size) {
     bytes = nullptr;
@@ -160,6 +182,21 @@ bool PL_GetDesktopMode(PL_DisplayMode& mode) {
     return true;
 }
 
+bool PL_GetUsableArea(int32_t& x, int32_t& y, int32_t& width, int32_t& height) {
+    if (m_testDisplay) {
+        x = y = 0;
+        width = int32_t(m_testDesktop.width);
+        height = int32_t(m_testDesktop.height);
+        return true;
+    }
+    SDL_Rect area;
+    if (!m_displayOpen || SDL_GetDisplayUsableBounds(0, &area) != 0 || area.w <= 0 || area.h <= 0) return false;
+    const double density = m_plDesktopDensity();
+    x = int32_t(area.x * density), y = int32_t(area.y * density);
+    width = int32_t(area.w * density), height = int32_t(area.h * density);
+    return true;
+}
+
 uint32_t PL_GetModeCount(uint32_t format) {
     if (format != kFormatX8R8G8B8 && format != kFormatA8R8G8B8) return 0;
     ModeList list;
@@ -191,7 +228,9 @@ PL_Window* PL_CreateWindow(const char* title, int32_t x, int32_t y, int32_t widt
             break;
         }
     if (!slot) return nullptr;
-    Uint32 sdlFlags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    // High DPI: the drawable gets the display's real pixels, not window units stretched.
+    Uint32 sdlFlags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (flags & PL_WINDOW_RESIZABLE) sdlFlags |= SDL_WINDOW_RESIZABLE;
     int px = (flags & PL_WINDOW_CENTRED) ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : x;
     int py = (flags & PL_WINDOW_CENTRED) ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : y;
     SDL_Window* sdl = SDL_CreateWindow(title ? title : "", px, py, width, height, sdlFlags);
@@ -199,7 +238,9 @@ PL_Window* PL_CreateWindow(const char* title, int32_t x, int32_t y, int32_t widt
         m_plReportSdl("creating the window failed");
         return nullptr;
     }
-    *slot = PL_Window{sdl, proc, false, false, false, SDL_Rect{}};
+    *slot = PL_Window{sdl, proc, false, false, false, false, false, SDL_Rect{}};
+    const double density = m_plWindowDensity(sdl);
+    SDL_SetWindowSize(sdl, m_plUnits(width, density), m_plUnits(height, density));
     SDL_ShowWindow(sdl);
     if (flags & PL_WINDOW_FULLSCREEN) PL_SetFullScreen(slot, true);
     return slot;
@@ -209,26 +250,48 @@ void PL_DestroyWindow(PL_Window* window) {
     if (!window || !window->sdl) return;
     PL_ReleaseDeviceOf(window);
     SDL_DestroyWindow(window->sdl);
-    *window = PL_Window{nullptr, nullptr, false, false, false, SDL_Rect{}};
+    *window = PL_Window{nullptr, nullptr, false, false, false, false, false, SDL_Rect{}};
 }
 
 bool PL_IsWindowClosed(const PL_Window* window) { return !window || !window->sdl || window->closed; }
 
 void PL_PlaceWindow(PL_Window* window, int32_t x, int32_t y, int32_t width, int32_t height) {
     if (!window || !window->sdl) return;
-    SDL_SetWindowSize(window->sdl, width, height);
-    SDL_SetWindowPosition(window->sdl, x, y);
+    const double density = m_plWindowDensity(window->sdl);
+    SDL_SetWindowSize(window->sdl, m_plUnits(width, density), m_plUnits(height, density));
+    SDL_SetWindowPosition(window->sdl, m_plUnits(x, density), m_plUnits(y, density));
     if (!window->closed) SDL_ShowWindow(window->sdl);
+}
+
+void PL_SetMinimumWindowSize(PL_Window* window, int32_t width, int32_t height) {
+    if (!window || !window->sdl) return;
+    const double density = m_plWindowDensity(window->sdl);
+    SDL_SetWindowMinimumSize(window->sdl, m_plUnits(width, density), m_plUnits(height, density));
 }
 
 bool PL_IsFullScreen(const PL_Window* window) { return window && window->sdl && window->fullScreen; }
 
-// Full screen is a borderless window over the whole desktop, placed by the game itself:
-// that needs no window manager and no change of video mode.
+// A window manager would frame a window that places itself over the desktop, shifting the picture
+// by the frame: where there is one, it is asked the standard way and keeps the windowed place.
+// Without one, full screen is a borderless window over the whole desktop, placed by the game.
+// Neither changes the video mode.
 void PL_SetFullScreen(PL_Window* window, bool fullScreen) {
     if (!window || !window->sdl || window->fullScreen == fullScreen) return;
     SDL_Window* sdl = window->sdl;
-    if (fullScreen) {
+    if (fullScreen && PL_HasFullScreenManager(sdl)) {
+        const bool maximised = (SDL_GetWindowFlags(sdl) & SDL_WINDOW_MAXIMIZED) != 0;
+        if (SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            m_plReportSdl("asking for full screen failed");
+            return;
+        }
+        window->managedFullScreen = true;
+        window->maximisedBefore = maximised;
+    } else if (!fullScreen && window->managedFullScreen) {
+        // SDL leaves full screen into the normal size; a maximised window goes back to maximised.
+        SDL_SetWindowFullscreen(sdl, 0);
+        if (window->maximisedBefore) SDL_MaximizeWindow(sdl);
+        window->managedFullScreen = false;
+    } else if (fullScreen) {
         SDL_Rect desktop;
         int display = SDL_GetWindowDisplayIndex(sdl);
         if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &desktop) != 0) {
@@ -252,11 +315,14 @@ void PL_SetFullScreen(PL_Window* window, bool fullScreen) {
 
 void PL_GetWindowPlacement(const PL_Window* window, int32_t& x, int32_t& y, int32_t& width, int32_t& height) {
     int wx = 0, wy = 0, ww = 0, wh = 0;
+    double density = 1.0;
     if (window && window->sdl) {
         SDL_GetWindowPosition(window->sdl, &wx, &wy);
         SDL_GetWindowSize(window->sdl, &ww, &wh);
+        density = m_plWindowDensity(window->sdl);
     }
-    x = wx, y = wy, width = ww, height = wh;
+    x = int32_t(wx * density), y = int32_t(wy * density);
+    width = int32_t(ww * density), height = int32_t(wh * density);
 }
 
 bool PL_SetWindowIcon(PL_Window* window, const char* iconFile) {

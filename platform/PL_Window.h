@@ -8,8 +8,9 @@
 struct PL_Window;
 
 enum : uint32_t {
-    PL_WINDOW_FULLSCREEN = 0x1,  // a desktop-sized borderless window instead of a captioned one
+    PL_WINDOW_FULLSCREEN = 0x1,  // covers the whole desktop instead of a captioned window
     PL_WINDOW_CENTRED = 0x2,     // centre the client area on the desktop; x and y are ignored
+    PL_WINDOW_RESIZABLE = 0x4,   // the player may resize and maximise the captioned window
 };
 
 struct PL_DisplayMode {
@@ -23,6 +24,9 @@ bool PL_OpenDisplay();
 // Stops the video system once no window is left.
 void PL_CloseDisplay();
 bool PL_GetDesktopMode(PL_DisplayMode& mode);
+// The part of the desktop windows may cover (without panels and docks where the desktop
+// says so), in pixels; the whole desktop under a test's stand-in.
+bool PL_GetUsableArea(int32_t& x, int32_t& y, int32_t& width, int32_t& height);
 // Sizes the device can present full screen in a pixel format (the device's format
 // numbers): the desktop's modes and every standard size that fits the desktop, for
 // X8R8G8B8 (22) and A8R8G8B8 (21); other formats have none.
@@ -31,7 +35,8 @@ bool PL_GetMode(uint32_t format, uint32_t index, PL_DisplayMode& mode);
 // Tests stand in a desktop and its modes (null: the real display again).
 void PL_SetTestModes(const PL_DisplayMode* modes, uint32_t count, const PL_DisplayMode* desktop);
 
-// The client area is width x height pixels at x, y. The procedure receives every
+// The client area is width x height pixels at x, y; on a display with more pixels than
+// window units (high DPI) the sizes here are still real pixels. The procedure receives every
 // message PL_DispatchMessage hands to this window. Null when refused (logged to the debugger).
 PL_Window* PL_CreateWindow(const char* title, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags,
                            PL_WindowProc proc);
@@ -41,10 +46,14 @@ void PL_DestroyWindow(PL_Window* window);
 bool PL_IsWindowClosed(const PL_Window* window);
 // Moves the client area to x, y and gives it width x height pixels, shown.
 void PL_PlaceWindow(PL_Window* window, int32_t x, int32_t y, int32_t width, int32_t height);
+// The smallest client area the player can resize the window to, in pixels.
+void PL_SetMinimumWindowSize(PL_Window* window, int32_t width, int32_t height);
 bool PL_IsFullScreen(const PL_Window* window);
-// Full screen is a desktop-sized borderless window; leaving it keeps the window where it was.
+// Full screen covers the whole desktop: asked of the window manager where there is one, a
+// borderless window placed by the game where there is none. Leaving it puts the window back
+// where it was, at the size it had.
 void PL_SetFullScreen(PL_Window* window, bool fullScreen);
-// The client area's position and size on the desktop.
+// The client area's position and size on the desktop, in pixels.
 void PL_GetWindowPlacement(const PL_Window* window, int32_t& x, int32_t& y, int32_t& width, int32_t& height);
 
 // The largest picture of an icon file on disk becomes the window's icon. False when

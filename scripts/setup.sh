@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   libfreetype-dev fonts-dejavu-core libcairo2-dev
-  xvfb xdotool x11-utils
+  xvfb xdotool x11-utils openbox
   libx11-dev desktop-file-utils valgrind
   dpkg-dev file lintian appstream
 )

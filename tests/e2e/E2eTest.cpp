@@ -129,6 +129,35 @@ void Drag(const ScreenMap& map, double fromX, double fromY, double byX, double b
     g_x->release();
 }
 
+// Blockers and Stopers refuse some rows; the first row that moves must move by exactly one cell
+// and leave the others. A Rotor that turns the board starts the search again from its picture,
+// which before then holds: the picture the successful drag started from.
+bool DragARowByOneCell(const ScreenMap& map, Screenshot& before, Screenshot& after) {
+    for (int row = 0; row < 10; ++row) {
+        Cells was = BoardCells(before, map);
+        if (SameRow(was[row], was[row], 1)) continue;  // a shift would not show
+        Drag(map, 30, row * 60 + 30, 60, 0);
+        ScreenMap now = map;
+        after = Settled(now);
+        Cells is = BoardCells(after, map);
+        if (SameRow(was[row], is[row], 0)) {
+            before = after;
+            continue;  // refused
+        }
+        bool othersStill = true;
+        for (int r = 0; r < 10; ++r)
+            if (r != row && !SameRow(was[r], is[r], 0)) othersStill = false;
+        if (!othersStill) {
+            before = after;
+            continue;
+        }
+        EXPECT_TRUE(SameRow(was[row], is[row], 1)) << "row " << row;
+        return SameRow(was[row], is[row], 1);
+    }
+    ADD_FAILURE() << "no row moved";
+    return false;
+}
+
 // The player record a first run writes.
 void ExpectDefaultPlayer(const std::string& bytes) {
     ASSERT_EQ(bytes.size(), 457u);
@@ -195,10 +224,72 @@ Screenshot StartGameSettled(ScreenMap& map) {
     return Settled(map, 20000);
 }
 
+// The helpers above on another display, for one test.
+class OnDisplay {
+public:
+    explicit OnDisplay(XSession& x) : m_was(g_x) { g_x = &x; }
+    ~OnDisplay() { g_x = m_was; }
+
+private:
+    XSession* m_was;
+};
+
+// Pixels outside the picture that are not black, one pixel of rounding left alone.
+int LitBarPixels(const Screenshot& shot, const ScreenMap& map) {
+    const int left = map.left - map.window.x, top = map.top - map.window.y;
+    const int right = left + int(800 * map.scale), bottom = top + int(600 * map.scale);
+    int lit = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+            const bool bar = x < left - 1 || x > right || y < top - 1 || y > bottom;
+            lit += bar && shot.at(x, y) != 0;
+        }
+    return lit;
+}
+
+// At a whole-number scale n each back-buffer pixel shows as an n × n block of one colour.
+int BlurredBlocks(const Screenshot& shot, const ScreenMap& map) {
+    const int n = int(map.scale), left = map.left - map.window.x, top = map.top - map.window.y;
+    int blurred = 0;
+    for (int by = 0; by < 600; ++by)
+        for (int bx = 0; bx < 800; ++bx) {
+            const int x = left + bx * n, y = top + by * n;
+            const uint32_t c = shot.at(x, y);
+            bool same = true;
+            for (int dy = 0; dy < n && same; ++dy)
+                for (int dx = 0; dx < n && same; ++dx) same = shot.at(x + dx, y + dy) == c;
+            blurred += !same;
+        }
+    return blurred;
+}
+
+// A windowed game that has closed the first run's welcome and started a Strategy game.
+Screenshot StartWindowedGame(GameRun& game, XSession& x, ScreenMap& map) {
+    game.write("Mervane.cfg", Le32({2, 10, 1, 60, 60}));
+    EXPECT_TRUE(game.start(x));
+    EXPECT_TRUE(game.waitLog("startup complete\n"));
+    EXPECT_TRUE(game.waitWindow(x, map));
+    Settled(map);
+    Click(map, "WelcomePanel->CloseButtonSmall");
+    Settled(map);
+    Click(map, "StartPanel->StrategyCheckbox");
+    return StartGameSettled(map);
+}
+
 // What the window's close box does.
 void CloseByCloseBox(GameRun& game) {
     kill(game.pid(), SIGTERM);
     EXPECT_EQ(game.waitExit(), 2);
+}
+
+// A row dragged by one cell, then Cancel move puts it back: drags and clicks land where they should.
+void ExpectDragAndCancelLandRight(ScreenMap& map, Screenshot& playing) {
+    Screenshot dragged;
+    ASSERT_TRUE(DragARowByOneCell(map, playing, dragged));
+    Click(map, "MainPanel->CancelMoveButton");
+    Screenshot back = Settled(map);
+    EXPECT_EQ(BoardCells(back, map), BoardCells(playing, map));
+    playing = back;
 }
 
 class E2e : public ::testing::Test {
@@ -288,35 +379,13 @@ TEST_F(E2e, OptionsVolumeThenStrategyGameDragMovesOneRow) {
     Screenshot playing = StartGameSettled(map);
     Keep(playing, "playing");
     EXPECT_LT(Shows(playing, map, "StartPanel->GameModePanel", "GameModePanel"), 0.5);
-    int moves = ReadNumber(playing, map, "MainPanel->MovesOutbox", "MovesOutbox");
-    ASSERT_GT(moves, 0);
+    ASSERT_GT(ReadNumber(playing, map, "MainPanel->MovesOutbox", "MovesOutbox"), 0);
 
-    // Blockers and Stopers refuse some rows; the first row that moves must move by exactly one cell.
-    bool shifted = false;
-    for (int row = 0; row < 10 && !shifted; ++row) {
-        Cells was = BoardCells(playing, map);
-        if (SameRow(was[row], was[row], 1)) continue;  // a shift would not show
-        Drag(map, 30, row * 60 + 30, 60, 0);
-        Screenshot now = Settled(map);
-        Cells is = BoardCells(now, map);
-        if (SameRow(was[row], is[row], 0)) {
-            playing = now;
-            continue;  // refused
-        }
-        Keep(now, "dragged");
-        bool othersStill = true;
-        for (int r = 0; r < 10; ++r)
-            if (r != row && !SameRow(was[r], is[r], 0)) othersStill = false;
-        if (!othersStill) {  // a Rotor turned the board: start again from this picture
-            playing = now;
-            moves = ReadNumber(now, map, "MainPanel->MovesOutbox", "MovesOutbox");
-            continue;
-        }
-        EXPECT_TRUE(SameRow(was[row], is[row], 1)) << "row " << row;
-        EXPECT_EQ(ReadNumber(now, map, "MainPanel->MovesOutbox", "MovesOutbox"), moves - 1);
-        shifted = true;
-    }
-    EXPECT_TRUE(shifted);
+    Screenshot dragged;
+    ASSERT_TRUE(DragARowByOneCell(map, playing, dragged));
+    Keep(dragged, "dragged");
+    EXPECT_EQ(ReadNumber(dragged, map, "MainPanel->MovesOutbox", "MovesOutbox"),
+              ReadNumber(playing, map, "MainPanel->MovesOutbox", "MovesOutbox") - 1);
 
     // Exit during a game asks first.
     Click(map, "MainPanel->MainExitButton");
@@ -331,6 +400,122 @@ TEST_F(E2e, OptionsVolumeThenStrategyGameDragMovesOneRow) {
     EXPECT_EQ(ReadLe32(cfg, 8), 1);
     EXPECT_EQ(ReadLe32(cfg, 12), volume);
     ExpectCleanLog(game.read("Mervane.log"));
+}
+
+TEST_F(E2e, LargeDesktopOpensASharpWholeMultipleAndAResizedWindowStillPlaysRight) {
+    XSession big(3840, 2160);
+    ASSERT_TRUE(big.ok());
+    OnDisplay use(big);
+    GameRun game(folder());
+    ScreenMap map;
+    Screenshot playing = StartWindowedGame(game, big, map);
+    Keep(playing, "large-desktop");
+    EXPECT_EQ(map.window.width, 1600);
+    EXPECT_EQ(map.window.height, 1200);
+    EXPECT_EQ(map.window.x, (3840 - 1600) / 2);
+    EXPECT_EQ(map.window.y, (2160 - 1200) / 2);
+    EXPECT_EQ(BlurredBlocks(playing, map), 0);
+    EXPECT_LT(Shows(playing, map, "StartPanel->GameModePanel", "GameModePanel"), 0.5);
+    ExpectDragAndCancelLandRight(map, playing);
+
+    // Wider than the picture, then taller: bars at the sides, then above and below.
+    for (auto size : {std::pair{1300, 700}, std::pair{700, 1000}}) {
+        SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
+        ASSERT_TRUE(big.xdotool({"windowsize", std::to_string(map.window.id), std::to_string(size.first),
+                                 std::to_string(size.second)}));
+        playing = Settled(map);
+        Keep(playing, "resized-" + std::to_string(size.first));
+        ASSERT_EQ(map.window.width, size.first);
+        ASSERT_EQ(map.window.height, size.second);
+        EXPECT_EQ(LitBarPixels(playing, map), 0);
+        EXPECT_GT(Shows(playing, map, "MainPanel->OptionsButton", "OptionsButton_0"), 0.6);
+        ExpectDragAndCancelLandRight(map, playing);
+    }
+    kill(game.pid(), SIGTERM);
+    EXPECT_EQ(game.waitExit(), 2);
+}
+
+TEST_F(E2e, UnderAWindowManagerMaximisedAndFullScreenPicturesAreWholeAndTheWindowComesBack) {
+    XSession managed(kScreenWidth, kScreenHeight);
+    ASSERT_TRUE(managed.ok());
+    if (!managed.startWindowManager()) GTEST_SKIP() << "openbox is not installed";
+    OnDisplay use(managed);
+    GameRun game(folder());
+    ScreenMap map;
+    Screenshot playing = StartWindowedGame(game, managed, map);
+    const WindowBox framed = map.window;
+    EXPECT_EQ(framed.width, 800);
+    EXPECT_EQ(framed.height, 600);
+
+    managed.maximise(framed.id, true);
+    playing = Settled(map);
+    Keep(playing, "maximised");
+    EXPECT_GT(map.window.width, 1200);
+    EXPECT_GT(map.window.height, 700);
+    EXPECT_EQ(LitBarPixels(playing, map), 0);
+    EXPECT_GT(Shows(playing, map, "MainPanel->OptionsButton", "OptionsButton_0"), 0.6);
+    ExpectDragAndCancelLandRight(map, playing);
+    // Full screen from a maximised window comes back maximised.
+    const WindowBox maximised = map.window;
+    managed.key("ctrl+f");
+    Settled(map);
+    EXPECT_EQ(map.window.height, kScreenHeight);
+    managed.key("ctrl+f");
+    Settled(map);
+    EXPECT_EQ(map.window.y, maximised.y);
+    EXPECT_EQ(map.window.width, maximised.width);
+    EXPECT_EQ(map.window.height, maximised.height);
+
+    managed.maximise(framed.id, false);
+    playing = Settled(map);
+    EXPECT_EQ(map.window.x, framed.x);
+    EXPECT_EQ(map.window.y, framed.y);
+    EXPECT_EQ(map.window.width, 800);
+    EXPECT_EQ(map.window.height, 600);
+    EXPECT_GT(Shows(playing, map, "MainPanel->OptionsButton", "OptionsButton_0"), 0.9);
+
+    // Minimised and restored, the picture comes back whole. The pointer waits outside, so no
+    // control is lit before and not after.
+    managed.moveTo(2, 2);
+    playing = Settled(map);
+    const std::string id = std::to_string(framed.id);
+    ASSERT_TRUE(managed.xdotool({"windowminimize", "--sync", id}));
+    ASSERT_TRUE(managed.xdotool({"windowactivate", "--sync", id}));
+    Screenshot restored = Settled(map);
+    EXPECT_EQ(map.window.width, 800);
+    EXPECT_TRUE(restored.rgb == playing.rgb);
+
+    // The window manager keeps the window from shrinking below half the picture.
+    ASSERT_TRUE(managed.xdotool({"windowsize", id, "200", "150"}));
+    Settled(map);
+    EXPECT_EQ(map.window.width, 400);
+    EXPECT_EQ(map.window.height, 300);
+    ASSERT_TRUE(managed.xdotool({"windowsize", id, "800", "600"}));
+    playing = Settled(map);
+
+    // Full screen is the whole screen, not a framed window shifted by its frame.
+    managed.key("ctrl+f");
+    playing = Settled(map);
+    Keep(playing, "managed-full-screen");
+    EXPECT_EQ(map.window.x, 0);
+    EXPECT_EQ(map.window.y, 0);
+    EXPECT_EQ(map.window.width, kScreenWidth);
+    EXPECT_EQ(map.window.height, kScreenHeight);
+    EXPECT_EQ(LitBarPixels(playing, map), 0);
+    // The picture's top and bottom rows are on the screen.
+    EXPECT_GT(Shows(playing, map, "MainPanel->OptionsButton", "OptionsButton_0"), 0.6);
+    EXPECT_NE(ART_MeanColour(playing, map, 0, 0, 600, 2), 0u);
+    EXPECT_NE(ART_MeanColour(playing, map, 0, 598, 600, 2), 0u);
+    ExpectDragAndCancelLandRight(map, playing);
+
+    managed.key("ctrl+f");
+    playing = Settled(map);
+    EXPECT_EQ(map.window.x, framed.x);
+    EXPECT_EQ(map.window.y, framed.y);
+    EXPECT_EQ(map.window.width, 800);
+    EXPECT_EQ(map.window.height, 600);
+    kill(game.pid(), SIGTERM);
+    EXPECT_EQ(game.waitExit(), 2);
 }
 
 TEST_F(E2e, SecondCopyIsRefusedAndLeavesTheFirstAlone) {

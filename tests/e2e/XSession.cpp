@@ -133,6 +133,13 @@ XSession::XSession(int width, int height) : m_width(width), m_height(height) {
 
 XSession::~XSession() {
     dropFocus();
+    if (m_manager > 0) {
+        kill(m_manager, SIGTERM);
+        if (XS_WaitExit(m_manager, 5000) < 0) {
+            kill(m_manager, SIGKILL);
+            XS_WaitExit(m_manager, 5000);
+        }
+    }
     if (m_display) XCloseDisplay(m_display);
     if (m_server > 0) {
         kill(m_server, SIGTERM);
@@ -266,6 +273,43 @@ void XSession::restore(unsigned long window) {
     XMapRaised(m_display, window);
     XSync(m_display, False);
     XSetInputFocus(m_display, window, RevertToPointerRoot, CurrentTime);
+    XSync(m_display, False);
+}
+
+bool XSession::startWindowManager() {
+    if (!m_display || m_manager > 0) return m_manager > 0;
+    m_manager = XS_Spawn({"openbox", "--sm-disable"}, {"DISPLAY=" + m_name});
+    if (m_manager <= 0) return false;
+    // A manager announces itself with a check window named on the root.
+    const Atom check = XInternAtom(m_display, "_NET_SUPPORTING_WM_CHECK", False);
+    const auto end = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < end) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        const bool found = XGetWindowProperty(m_display, DefaultRootWindow(m_display), check, 0, 1, False, XA_WINDOW,
+                                              &type, &format, &count, &remaining, &data) == Success &&
+                           count == 1;
+        if (data) XFree(data);
+        if (found) return true;
+        if (XS_WaitExit(m_manager, 20) >= 0) break;
+    }
+    return false;
+}
+
+void XSession::maximise(unsigned long window, bool on) {
+    if (!m_display) return;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(m_display, "_NET_WM_STATE", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = on ? 1 : 0;  // add, remove
+    e.xclient.data.l[1] = long(XInternAtom(m_display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    e.xclient.data.l[2] = long(XInternAtom(m_display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    e.xclient.data.l[3] = 1;  // from an application
+    XSendEvent(m_display, DefaultRootWindow(m_display), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
     XSync(m_display, False);
 }
 

@@ -57,8 +57,14 @@ public:
     void iconify(unsigned long window);
     void restore(unsigned long window);
 
+    // Starts Debian's openbox on this display and waits until it manages windows.
+    bool startWindowManager();
+    // Asks the window manager to maximise a window, or to make it normal again.
+    void maximise(unsigned long window, bool on);
+
 private:
     pid_t m_server = -1;
+    pid_t m_manager = -1;
     struct _XDisplay* m_display = nullptr;
     unsigned long m_focusWindow = 0;
     std::string m_name;

@@ -78,18 +78,31 @@ TEST_F(DeviceTest, ModeCheckRefusesMissingSizesAndFormats) {
     EXPECT_EQ(StartWith(GS_FORMAT_A8R8G8B8), RESULT_OK);
 }
 
-TEST_F(DeviceTest, CentredWindowOnA1024By768Desktop) {
+TEST_F(DeviceTest, FirstWindowIsTheLargestWholeMultipleThatLeavesRoomCentred) {
+    struct Case {
+        uint32_t desktopWidth, desktopHeight;
+        int32_t x, y, width, height;
+    };
     Start(false);
-    PL_DisplayMode desktop{1024, 768, 75};
-    PL_SetTestModes(&desktop, 1, &desktop);
-    ASSERT_EQ(StartWith(GS_FORMAT_X8R8G8B8), RESULT_OK);
-    int32_t x = 0, y = 0, w = 0, h = 0;
-    PL_GetWindowPlacement(GS_GetWindow(), x, y, w, h);
-    EXPECT_EQ(x, 112);
-    EXPECT_EQ(y, 84);
-    EXPECT_EQ(w, 800);
-    EXPECT_EQ(h, 600);
-    EXPECT_EQ(GS_GetRefreshRate(), 75);
+    for (const Case& c : {Case{1024, 768, 112, 84, 800, 600}, Case{1280, 800, 240, 100, 800, 600},
+                          Case{2560, 1600, 480, 200, 1600, 1200}, Case{3840, 2160, 1120, 480, 1600, 1200},
+                          Case{640, 480, 0, 0, 800, 600}}) {
+        SCOPED_TRACE(std::to_string(c.desktopWidth) + "x" + std::to_string(c.desktopHeight));
+        PL_DisplayMode desktop{c.desktopWidth, c.desktopHeight, 75};
+        const PL_DisplayMode back{800, 600, 75};
+        const PL_DisplayMode modes[] = {desktop, back};
+        PL_SetTestModes(modes, 2, &desktop);
+        ASSERT_EQ(StartWith(GS_FORMAT_X8R8G8B8), RESULT_OK);
+        int32_t x = 0, y = 0, w = 0, h = 0;
+        PL_GetWindowPlacement(GS_GetWindow(), x, y, w, h);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+        EXPECT_EQ(GS_GetRefreshRate(), 75);
+        GS_Shutdown();
+        PL_SetTestModes(nullptr, 0, nullptr);
+    }
 }
 
 TEST_F(DeviceTest, FrameRateCountsWholeSecondsAndSkipsLostPresents) {
@@ -130,12 +143,24 @@ TEST_F(DeviceTest, ResetIsRefusedWhileDefaultPoolTexturesExist) {
     GS_ReleaseTexture(&texture);
 }
 
-TEST_F(DeviceTest, FullScreenIsADesktopSizedWindowAndBackRestoresThePlace) {
+TEST_F(DeviceTest, FullScreenIsADesktopSizedWindowAndBackRestoresThePlaceAndSize) {
     AddPicture("Pic.png", 8, 8, SolidPixels(8, 8, 0xFFFF0000));
     AddSprite("Pic.spr", {"Pic.png"}, 0, 0, 8, 8);
     Start();
     int32_t x0, y0, w0, h0;
     PL_GetWindowPlacement(GS_GetWindow(), x0, y0, w0, h0);
+    // The player made the window wider than the picture: 933 × 700 of it show, 33 columns in.
+    PL_PlaceWindow(GS_GetWindow(), x0, y0, 1000, 700);
+    struct Point {
+        int32_t x, y, backX, backY;
+    };
+    for (const Point& p : {Point{33, 0, 0, 0}, Point{965, 699, 799, 599}, Point{10, 350, 0, 300},
+                           Point{499, 350, 399, 300}}) {
+        int32_t px = p.x, py = p.y;
+        PL_MapWindowToBackBuffer(GS_GetWindow(), px, py);
+        EXPECT_EQ(px, p.backX) << p.x;
+        EXPECT_EQ(py, p.backY) << p.y;
+    }
     Sprite s = nullptr;
     ASSERT_EQ(GS_LoadSprite("Pic.spr", &s), RESULT_OK);
 
@@ -159,8 +184,8 @@ TEST_F(DeviceTest, FullScreenIsADesktopSizedWindowAndBackRestoresThePlace) {
     PL_GetWindowPlacement(GS_GetWindow(), x1, y1, w1, h1);
     EXPECT_EQ(x1, x0);
     EXPECT_EQ(y1, y0);
-    EXPECT_EQ(w1, 800);
-    EXPECT_EQ(h1, 600);
+    EXPECT_EQ(w1, 1000);
+    EXPECT_EQ(h1, 700);
     GS_ReleaseSprite(&s);
 }
 
