@@ -329,6 +329,57 @@ TEST_F(E2e, OptionsVolumeThenStrategyGameDragMovesOneRow) {
     ExpectCleanLog(game.read("Mervane.log"));
 }
 
+// Keys let go while Alt is down, or while another window has the focus, must not stay held:
+// a plain F would then toggle full screen and a plain minus darken the picture.
+TEST_F(E2e, KeysLetGoUnderAltOrElsewhereAreNotLeftHeld) {
+    GameRun game(folder());
+    game.write("Mervane.cfg", Le32({2, 10, 1, 60, 60}));
+    ASSERT_TRUE(game.start(*g_x));
+    ScreenMap map;
+    ASSERT_TRUE(game.waitLog("startup complete\n"));
+    ASSERT_TRUE(game.waitWindow(*g_x, map));
+    const Screenshot before = Settled(map);
+    ASSERT_EQ(map.window.width, 800);
+    auto keys = [](std::initializer_list<const char*> steps) {
+        for (const char* step : steps) {
+            const std::string s = step;
+            g_x->xdotool({s.substr(0, s.find(' ')), s.substr(s.find(' ') + 1)});
+        }
+    };
+    auto unchanged = [&](const char* what) {
+        const Screenshot now = Settled(map);
+        Keep(now, what);
+        EXPECT_EQ(map.window.width, 800) << what << ": full screen was toggled";
+        size_t differing = 0;
+        for (size_t i = 0; i < now.rgb.size() && now.rgb.size() == before.rgb.size(); ++i)
+            differing += now.rgb[i] != before.rgb[i];
+        EXPECT_EQ(now.rgb.size(), before.rgb.size()) << what;
+        EXPECT_LT(differing, now.rgb.size() / 100) << what << ": the picture changed";
+    };
+
+    keys({"keydown b", "keydown alt", "keyup b", "keyup alt", "key minus"});
+    unchanged("b-under-alt");
+    keys({"keydown ctrl", "keydown alt", "keyup ctrl", "keyup alt", "key f"});
+    unchanged("ctrl-under-alt");
+    // A desktop shortcut takes the focus while the keys are down; they are let go elsewhere.
+    g_x->moveTo(map.x(400), map.y(300));
+    keys({"keydown ctrl", "keydown alt"});
+    g_x->takeFocus();
+    keys({"keyup alt", "keyup ctrl"});
+    g_x->dropFocus();
+    g_x->xdotool({"windowfocus", std::to_string(map.window.id)});
+    Settled(map);
+    keys({"key f"});
+    unchanged("focus-taken");
+
+    // The keys still work when pressed together.
+    keys({"key ctrl+f"});
+    Settled(map);
+    EXPECT_EQ(map.window.width, kScreenWidth);
+    kill(game.pid(), SIGTERM);
+    EXPECT_EQ(game.waitExit(), 2);
+}
+
 TEST_F(E2e, SecondCopyIsRefusedAndLeavesTheFirstAlone) {
     const std::string dir = folder();
     GameRun game(dir);
