@@ -136,3 +136,11 @@ bool PL_EnterProgramFolder() {
     SDL_free(base);
     return ok;
 }
+
+bool PL_GetFullPath(const char* name, char* out, size_t size) {
+    char* full = realpath(name, nullptr);
+    if (!full) return false;
+    int length = std::snprintf(out, size, "%s", full);
+    std::free(full);
+    return length >= 0 && static_cast<size_t>(length) < size;
+}

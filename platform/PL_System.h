@@ -2,6 +2,7 @@
 // Operating-system services below the game: debugger output, message boxes,
 // local time, sleep, the periodic tick thread, the single-instance lock,
 // process priority and the program's folder.
+#include <cstddef>
 #include <cstdint>
 
 struct PL_Window;
@@ -44,3 +45,6 @@ void PL_RaisePriority();
 
 // Makes the program's own folder the working directory.
 bool PL_EnterProgramFolder();
+
+// The absolute path of an existing file, links resolved; false when it cannot be told.
+bool PL_GetFullPath(const char* name, char* out, size_t size);

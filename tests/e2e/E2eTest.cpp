@@ -436,13 +436,44 @@ TEST_F(E2e, MissingOrDamagedArchiveEndsStartUp) {
         if (c.remove) game.remove("Mervane.fd");
         else game.write("Mervane.fd", c.bytes);
         ASSERT_TRUE(game.start(*g_x));
-        EXPECT_EQ(game.waitExit(), 1);
+        // Started from the desktop, the player learns why nothing comes: a box waits for its OK.
+        WindowBox box;
+        ASSERT_TRUE(g_x->findWindow("Mervane", box, 20000)) << "no message box";
+        Sleep(300);
+        Keep(g_x->grab(box.x, box.y, box.width, box.height), std::string("failed-start-") + c.name);
+        EXPECT_EQ(game.waitExit(200), -1) << "the program must wait for the player";
+        int code = -1;
+        for (int attempt = 0; attempt < 20 && code < 0; ++attempt) {
+            g_x->xdotool({"key", "--window", std::to_string(box.id), "Return"});
+            code = game.waitExit(500);
+        }
+        EXPECT_EQ(code, 1);
         const std::string log = game.read("Mervane.log");
         EXPECT_NE(log.find(c.line), std::string::npos) << log;
         EXPECT_EQ(log.find("startup complete"), std::string::npos);
         // A failed start saves nothing back.
         EXPECT_EQ(game.read("Mervane.cfg").size(), 0u);
     }
+}
+
+TEST_F(E2e, WithoutADisplayAFailedStartSaysWhyOnStandardError) {
+    const std::string dir = folder();
+    GameRun game(dir);
+    std::filesystem::create_directories(dir + "/runtime");
+    const std::string errors = dir + "/stderr.txt";
+    pid_t pid = XS_Spawn({"sh", "-c", "exec \"$0\" 2>\"$1\"", game.path("mervane"), errors},
+                         {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                          "XDG_RUNTIME_DIR=" + dir + "/runtime"});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(XS_WaitExit(pid, 20000), 1);
+    std::ifstream in(errors);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string log = std::filesystem::canonical(game.path("Mervane.log")).string();
+    EXPECT_NE(text.find("Mervane could not start: no window with OpenGL drawing could be opened on this display. "
+                        "Details are in " + log + ".\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(game.read("Mervane.log").find("\nERROR "), std::string::npos);
 }
 
 TEST_F(E2e, InstalledLauncherStartsTheGameInItsOwnFolder) {
