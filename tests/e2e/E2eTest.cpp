@@ -456,24 +456,30 @@ TEST_F(E2e, MissingOrDamagedArchiveEndsStartUp) {
     }
 }
 
+// No display at all, or one named that does not answer. Nor a suppression file: a sanitizer
+// build leaves out the system libraries' leaks by itself.
 TEST_F(E2e, WithoutADisplayAFailedStartSaysWhyOnStandardError) {
-    const std::string dir = folder();
-    GameRun game(dir);
-    std::filesystem::create_directories(dir + "/runtime");
-    const std::string errors = dir + "/stderr.txt";
-    pid_t pid = XS_Spawn({"sh", "-c", "exec \"$0\" 2>\"$1\"", game.path("mervane"), errors},
-                         {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
-                          "XDG_RUNTIME_DIR=" + dir + "/runtime"});
-    ASSERT_GT(pid, 0);
-    EXPECT_EQ(XS_WaitExit(pid, 20000), 1);
-    std::ifstream in(errors);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string log = std::filesystem::canonical(game.path("Mervane.log")).string();
-    EXPECT_NE(text.find("Mervane could not start: no window with OpenGL drawing could be opened on this display. "
-                        "Details are in " + log + ".\n"),
-              std::string::npos)
-        << text;
-    EXPECT_NE(game.read("Mervane.log").find("\nERROR "), std::string::npos);
+    for (const char* display : {"", ":9999"}) {
+        SCOPED_TRACE(std::string("DISPLAY=") + display);
+        const std::string dir = folder();
+        GameRun game(dir);
+        std::filesystem::create_directories(dir + "/runtime");
+        const std::string errors = dir + "/stderr.txt";
+        pid_t pid = XS_Spawn({"sh", "-c", "exec \"$0\" 2>\"$1\"", game.path("mervane"), errors},
+                             {std::string("DISPLAY=") + display, "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11",
+                              "SDL_AUDIODRIVER=dummy", "XDG_RUNTIME_DIR=" + dir + "/runtime", "LSAN_OPTIONS="});
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(XS_WaitExit(pid, 20000), 1);
+        std::ifstream in(errors);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string log = std::filesystem::canonical(game.path("Mervane.log")).string();
+        EXPECT_NE(text.find("Mervane could not start: no window with OpenGL drawing could be opened on this display. "
+                            "Details are in " + log + ".\n"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("LeakSanitizer"), std::string::npos) << text;
+        EXPECT_NE(game.read("Mervane.log").find("\nERROR "), std::string::npos);
+    }
 }
 
 TEST_F(E2e, InstalledLauncherStartsTheGameInItsOwnFolder) {

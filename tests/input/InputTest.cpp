@@ -289,10 +289,9 @@ TEST_F(InputTest, LeakReportNamesTheFunctionsThatAddedTheNodes) {
 }
 }  // namespace
 
-// The GL driver behind an SDL window keeps allocations of its own; the slow
-// unwinder finds SDL in their stacks, so they can be told apart from the game's.
+// The GL driver behind an SDL window keeps allocations of its own; the slow unwinder
+// finds SDL in their stacks, so the library suppressions tell them from the game's.
 extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
-extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2\n"; }
 
 namespace {
 int PendingLeaves() {
