@@ -9,13 +9,19 @@ scripts/setup.sh
 
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
+# Every build treats warnings as errors.
 echo "== build and test (RelWithDebInfo, build/)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMV_WERROR=ON
 cmake --build build
 ctest --test-dir build --output-on-failure -j8
 
 echo "== Debian package: build, lintian, validators, the unpacked program played by unprivileged players"
 tests/package/check.sh build
+
+# The optimiser of a Release build (what run.sh makes) finds warnings the others do not.
+echo "== build Release (build-release/)"
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DMV_WERROR=ON
+cmake --build build-release
 
 # Leaks inside the GL driver, SDL and the X libraries are theirs; ours are reported.
 export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1
@@ -23,7 +29,7 @@ export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 echo "== build and test under AddressSanitizer + UBSan (build-asan/)"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMV_SANITIZE=ON -DMV_BENCH=OFF
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMV_SANITIZE=ON -DMV_BENCH=OFF -DMV_WERROR=ON
 cmake --build build-asan
 ctest --test-dir build-asan --output-on-failure -j8
 
@@ -34,7 +40,7 @@ fi
 
 echo "== fuzz targets, ${MV_FUZZ_SECONDS:-15} s each (build-fuzz/)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMV_FUZZ=ON -DMV_SANITIZE=ON -DMV_BENCH=OFF
+  -DMV_FUZZ=ON -DMV_SANITIZE=ON -DMV_BENCH=OFF -DMV_WERROR=ON
 mapfile -t targets < <(ninja -C build-fuzz -t targets all | sed -n 's/^\(fuzz_[A-Za-z0-9_]*\): phony$/\1/p' | sort -u)
 if [ ${#targets[@]} -eq 0 ]; then
   echo "== all tests passed (no fuzz targets yet)"

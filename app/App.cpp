@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -38,6 +39,8 @@ APP_StepObserver m_observer = nullptr;
 struct StartupStep {
     const char* name;
     bool (*run)();
+    // What the player is told when the step fails; none where the step tells them itself.
+    const char* failure;
 };
 
 struct ShutdownStep {
@@ -159,27 +162,40 @@ bool m_appReportStarted() {
     return true;
 }
 
+const char* const kDataFailure = "the game data file Mervane.fd is missing or damaged";
+
 const StartupStep kStartup[] = {
-    {"instance lock", m_appTakeInstanceLock},
-    {"log", m_appOpenLog},
-    {"allocation tracker", m_appStartTracker},
-    {"files", m_appStartFiles},
-    {"archive", m_appOpenArchive},
-    {"clock", m_appStartClock},
-    {"window procedure", m_appSetWindowProc},
-    {"settings", m_appLoadSettings},
-    {"graphics", m_appStartGraphics},
-    {"priority", m_appRaisePriority},
-    {"input", m_appStartInput},
-    {"foreground", m_appBringToFront},
-    {"sound", m_appStartSound},
-    {"toolkit", m_appStartToolkit},
-    {"foreground again", m_appBringToFront},
-    {"game", m_appStartGame},
-    {"full screen", m_appSettleFullScreen},
-    {"version font", m_appLoadVersionFont},
-    {"startup complete", m_appReportStarted},
+    {"instance lock", m_appTakeInstanceLock, nullptr},
+    {"log", m_appOpenLog, nullptr},
+    {"allocation tracker", m_appStartTracker, nullptr},
+    {"files", m_appStartFiles, "its files could not be opened"},
+    {"archive", m_appOpenArchive, kDataFailure},
+    {"clock", m_appStartClock, nullptr},
+    {"window procedure", m_appSetWindowProc, nullptr},
+    {"settings", m_appLoadSettings, nullptr},
+    {"graphics", m_appStartGraphics, "no window with OpenGL drawing could be opened on this display"},
+    {"priority", m_appRaisePriority, nullptr},
+    {"input", m_appStartInput, nullptr},
+    {"foreground", m_appBringToFront, nullptr},
+    {"sound", m_appStartSound, nullptr},
+    {"toolkit", m_appStartToolkit, nullptr},
+    {"foreground again", m_appBringToFront, nullptr},
+    {"game", m_appStartGame, kDataFailure},
+    {"full screen", m_appSettleFullScreen, nullptr},
+    {"version font", m_appLoadVersionFont, kDataFailure},
+    {"startup complete", m_appReportStarted, nullptr},
 };
+const StartupStep* m_failedStep = nullptr;
+
+// Started from the desktop, a failed start would otherwise end without a word.
+void m_appTellFailedStart(const StartupStep& step) {
+    if (!step.failure) return;
+    char text[4300];
+    const char* log = LOG_GetFilePath();
+    if (log[0]) snprintf(text, sizeof text, "Mervane could not start: %s. Details are in %s.", step.failure, log);
+    else snprintf(text, sizeof text, "Mervane could not start: %s.", step.failure);
+    PL_MessageBox(nullptr, text, "Mervane");
+}
 
 void m_appStopGame(int32_t) { GAME_Shutdown(); }
 
@@ -286,9 +302,13 @@ void m_appPumpMessages() {
 
 int32_t APP_Startup() {
     m_running = true;
+    m_failedStep = nullptr;
     for (const StartupStep& step : kStartup) {
         if (m_observer) m_observer(step.name);
-        if (!step.run()) return RESULT_FAILED;
+        if (!step.run()) {
+            m_failedStep = &step;
+            return RESULT_FAILED;
+        }
     }
     return RESULT_OK;
 }
@@ -319,7 +339,12 @@ void APP_Run() {
 }
 
 int APP_Main() {
-    if (APP_Startup() != RESULT_OK) return APP_Shutdown(RESULT_FAILED);
+    if (APP_Startup() != RESULT_OK) {
+        // Told once everything is down, so the box stands alone and the log is complete.
+        int32_t result = APP_Shutdown(RESULT_FAILED);
+        if (m_failedStep) m_appTellFailedStart(*m_failedStep);
+        return result;
+    }
     APP_Run();
     APP_Shutdown(RESULT_OK);
     return 2;

@@ -11,6 +11,7 @@ namespace {
 const size_t LINE_SIZE = 104;
 
 char m_fileName[LINE_SIZE];
+char m_filePath[4096];
 FILE* m_file = nullptr;
 bool m_open = false;
 uint32_t m_defaultFlags = 0;
@@ -45,7 +46,9 @@ void LOG_Open(uint32_t flags) {
     std::remove("Debug.txt");
     std::remove("Log.txt");
     // Never waits on a FIFO put in the log's place.
-    m_file = PL_CreateTextFile(m_fileName[0] ? m_fileName : "Log.txt");
+    const char* name = m_fileName[0] ? m_fileName : "Log.txt";
+    m_file = PL_CreateTextFile(name);
+    if (!m_file || !PL_GetFullPath(name, m_filePath, sizeof m_filePath)) m_filePath[0] = '\0';
     PL_LocalTime t = PL_GetLocalTime();
     LOG_Write(LOG_MESSAGE | LOG_FILE, "log file created %02d/%02d/%02d %02d:%02d:%02d mode:%s\n", t.month, t.day,
               t.year % 100, t.hour, t.minute, t.second, m_verbose ? "verbose" : "normal");
@@ -116,3 +119,4 @@ void LOG_Close() {
 LOG_Counts LOG_GetCounts() { return LOG_Counts{m_messages, m_warnings, m_errors, m_lastClass}; }
 bool LOG_IsOpen() { return m_open; }
 const char* LOG_GetKeptText() { return m_keptText; }
+const char* LOG_GetFilePath() { return m_filePath; }

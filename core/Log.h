@@ -30,3 +30,5 @@ struct LOG_Counts {
 LOG_Counts LOG_GetCounts();
 bool LOG_IsOpen();
 const char* LOG_GetKeptText();
+// The full path of the log file opened last; empty when it could not be opened.
+const char* LOG_GetFilePath();

@@ -109,9 +109,12 @@ int32_t GAME_Startup() {
         return RESULT_FAILED;
     }
     uint8_t* table = nullptr;
-    if (FD_MapFile(m_diffTable, &table) != RESULT_OK ||
-        GM_SetDifficultyTable(table, FD_GetFileSize(m_diffTable)) != RESULT_OK) {
-        LOG_Write(LOG_ERROR | LOG_FILE, "opening diff file failed\n");
+    if (FD_MapFile(m_diffTable, &table) != RESULT_OK) {
+        LOG_Write(LOG_ERROR | LOG_FILE, "mapping diff file failed\n");
+        FD_CloseFile(m_diffTable);
+        return RESULT_FAILED;
+    }
+    if (GM_SetDifficultyTable(table, FD_GetFileSize(m_diffTable)) != RESULT_OK) {
         FD_CloseFile(m_diffTable);
         return RESULT_FAILED;
     }
@@ -160,7 +163,11 @@ int32_t GAME_LoadPanels() {
     for (ControlHandle& panel : m_panels) panel = nullptr;
     for (int32_t i = 0; i < PANEL_COUNT; ++i) {
         if (i == WELCOME_PANEL && !PLR_IsFirstRun()) continue;
-        if (UI_Load(PANEL_FILES[i], &m_panels[i], UI_IgnoreNotice, nullptr) != RESULT_OK) return RESULT_FAILED;
+        int32_t result = UI_Load(PANEL_FILES[i], &m_panels[i], UI_IgnoreNotice, nullptr);
+        // The loader says nothing of a file that is not a panel file of this version.
+        if (result == RESULT_BAD_VERSION)
+            LOG_Write(LOG_ERROR | LOG_FILE, "panel file \"%s\" is not of version 1000\n", PANEL_FILES[i]);
+        if (result != RESULT_OK) return RESULT_FAILED;
     }
     DisplayValues& v = m_flow.values;
     UI_SetNumberSource("MainPanel->LevelOutbox", &v.levelShown);

@@ -178,7 +178,8 @@ void m_gmScrambleRound(int32_t shifts) {
 
 int GM_SetDifficultyTable(const uint8_t* bytes, size_t size) {
     if (!bytes || size < GM_RECORD_SIZE * GM_TABLE_LEVELS) {
-        LOG_Write(LOG_ERROR | LOG_FILE, "setting difficulty table of %zu bytes failed\n", size);
+        LOG_Write(LOG_ERROR | LOG_FILE, "difficulty table of %zu bytes is too short: its %d levels take %u bytes\n",
+                  size, GM_TABLE_LEVELS, unsigned(GM_RECORD_SIZE * GM_TABLE_LEVELS));
         return RESULT_FAILED;
     }
     for (int32_t level = 0; level < GM_TABLE_LEVELS; level++) {

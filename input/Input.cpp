@@ -130,6 +130,18 @@ void m_inKeyEvent(InputKind kind, PL_WParam virtualKey) {
     InputEvent event = {kind, DEVICE_KEYBOARD, m_lastX, m_lastY, code};
     m_inDispatch(event);
 }
+
+// A key released while Alt is down comes as a system key: its press went out as an ordinary
+// one, so its release must too, or the key stays held. Alt's own keys never went out.
+void m_inSystemKeyUp(PL_WParam virtualKey) {
+    int32_t code = virtualKey < IN_TABLE_SIZE ? m_keyCodes[virtualKey] : 0;
+    if (m_keyState[code]) m_inKeyEvent(INPUT_RELEASE, virtualKey);
+}
+
+// Releases made while another window has the focus never arrive.
+void m_inActivate(PL_WParam state) {
+    if (state == WA_INACTIVE) memset(m_keyState, 0, sizeof m_keyState);
+}
 }  // namespace
 
 int32_t IN_Startup(PL_Window* window) {
@@ -191,6 +203,8 @@ void IN_HandleMessage(uint32_t message, PL_WParam wParam, PL_LParam lParam) {
         case WM_MBUTTONUP: m_inPointerEvent(INPUT_RELEASE, MOUSE_MIDDLE); break;
         case WM_KEYDOWN: m_inKeyEvent(INPUT_PRESS, wParam); break;
         case WM_KEYUP: m_inKeyEvent(INPUT_RELEASE, wParam); break;
+        case WM_SYSKEYUP: m_inSystemKeyUp(wParam); break;
+        case WM_ACTIVATE: m_inActivate(wParam); break;
         case WM_MOUSELEAVE: {
             m_mouseInside = false;
             InputEvent event = {INPUT_LEAVE, DEVICE_NONE, m_lastX, m_lastY, 0};

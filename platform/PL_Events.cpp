@@ -134,8 +134,9 @@ void m_evKey(const SDL_KeyboardEvent& e, bool down) {
     if (!window || vk == 0) return;
     bool alt = (e.keysym.mod & KMOD_ALT) != 0;
     bool ctrl = (e.keysym.mod & KMOD_CTRL) != 0;
-    // Alt with Ctrl is AltGr on many layouts: ordinary typing, not a system key.
-    bool system = vk == VK_F10 || ((vk == VK_MENU || alt) && !ctrl);
+    // Alt with Ctrl is AltGr on many layouts: ordinary typing, not a system key. Alt itself
+    // always is one, so no key event carries it.
+    bool system = vk == VK_F10 || vk == VK_MENU || (alt && !ctrl);
     uint32_t id = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
     uint32_t bits = 1u | ((static_cast<uint32_t>(e.keysym.scancode) & 0xFF) << 16);
     if (alt) bits |= 1u << 29;

@@ -134,3 +134,11 @@ void PL_RaisePriority() {
     // Best effort: an ordinary user may not raise it, and the game runs anyway.
     if (setpriority(PRIO_PROCESS, 0, -5) != 0) errno = 0;
 }
+
+bool PL_GetFullPath(const char* name, char* out, size_t size) {
+    char* full = realpath(name, nullptr);
+    if (!full) return false;
+    int length = std::snprintf(out, size, "%s", full);
+    std::free(full);
+    return length >= 0 && static_cast<size_t>(length) < size;
+}

@@ -1,7 +1,8 @@
 #pragma once
 // Operating-system services below the game: debugger output, message boxes,
 // local time, sleep, the periodic tick thread, the single-instance lock,
-// and process priority.
+// process priority and full paths.
+#include <cstddef>
 #include <cstdint>
 
 struct PL_Window;
@@ -41,3 +42,6 @@ PL_LockResult PL_AcquireInstanceLock(const char* name);
 void PL_ReleaseInstanceLock();
 
 void PL_RaisePriority();
+
+// The absolute path of an existing file, links resolved; false when it cannot be told.
+bool PL_GetFullPath(const char* name, char* out, size_t size);

@@ -67,6 +67,13 @@ protected:
     void TearDown() override { APP_SetStepObserver(nullptr); }
 
     TestDir dir;
+
+    std::string fullLogPath() const {
+        char* folder = realpath(dir.path().c_str(), nullptr);
+        std::string path = std::string(folder ? folder : "?") + "/Mervane.log";
+        std::free(folder);
+        return path;
+    }
 };
 
 // Asks as another copy would: through a file description of its own.
@@ -114,7 +121,11 @@ TEST_F(App, StartsAndShutsDownInOrder) {
 TEST_F(App, AFailingStepStillRunsEveryShutdownStepAndExitsWithOne) {
     // Without the archive start-up fails at its fifth step.
     std::remove(dir.file("Mervane.fd").c_str());
+    const int boxes = PL_GetMessageBoxCount();
     EXPECT_EQ(APP_Main(), 1);
+    EXPECT_EQ(PL_GetMessageBoxCount(), boxes + 1);
+    EXPECT_EQ(std::string(PL_GetLastMessageBoxText()), "Mervane could not start: the game data file Mervane.fd is "
+                                                       "missing or damaged. Details are in " + fullLogPath() + ".");
     std::vector<std::string> upToArchive(kStartupSteps.begin(), kStartupSteps.begin() + kArchiveStep + 1);
     EXPECT_EQ(g_steps, joined(upToArchive, kShutdownSteps));
     EXPECT_FALSE(CLK_IsRunning());
@@ -160,6 +171,20 @@ TEST_F(App, ASecondCopySaysSoAndLeavesTheFirstCopysFilesAlone) {
     EXPECT_STREQ(PL_GetLastMessageBoxCaption(), "Message");
     EXPECT_EQ(g_steps, joined({"instance lock"}, kShutdownSteps));
     EXPECT_EQ(dir.read("Mervane.log"), "the first copy's log\n");
+}
+
+// A start that fails on the data inside the archive tells the player the same way.
+TEST_F(App, ADamagedPanelShowsOneBoxNamingTheDataFileAndTheLog) {
+    GameArchiveOptions options;
+    options.replacedEntries = {{"StartPanel.pnl", "junk"}};
+    ASSERT_TRUE(GA_WriteArchive(dir.file("Mervane.fd"), options));
+    const int boxes = PL_GetMessageBoxCount();
+    EXPECT_EQ(APP_Main(), 1);
+    EXPECT_EQ(PL_GetMessageBoxCount(), boxes + 1);
+    EXPECT_EQ(std::string(PL_GetLastMessageBoxText()), "Mervane could not start: the game data file Mervane.fd is "
+                                                       "missing or damaged. Details are in " + fullLogPath() + ".");
+    EXPECT_NE(dir.read("Mervane.log").find("\nERROR panel file \"StartPanel.pnl\" is not of version 1000\n"),
+              std::string::npos);
 }
 
 // Takes queued messages until the given one has been dispatched.

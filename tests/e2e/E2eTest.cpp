@@ -518,6 +518,57 @@ TEST_F(E2e, UnderAWindowManagerMaximisedAndFullScreenPicturesAreWholeAndTheWindo
     EXPECT_EQ(game.waitExit(), 2);
 }
 
+// Keys let go while Alt is down, or while another window has the focus, must not stay held:
+// a plain F would then toggle full screen and a plain minus darken the picture.
+TEST_F(E2e, KeysLetGoUnderAltOrElsewhereAreNotLeftHeld) {
+    GameRun game(folder());
+    game.write("Mervane.cfg", Le32({2, 10, 1, 60, 60}));
+    ASSERT_TRUE(game.start(*g_x));
+    ScreenMap map;
+    ASSERT_TRUE(game.waitLog("startup complete\n"));
+    ASSERT_TRUE(game.waitWindow(*g_x, map));
+    const Screenshot before = Settled(map);
+    ASSERT_EQ(map.window.width, 800);
+    auto keys = [](std::initializer_list<const char*> steps) {
+        for (const char* step : steps) {
+            const std::string s = step;
+            g_x->xdotool({s.substr(0, s.find(' ')), s.substr(s.find(' ') + 1)});
+        }
+    };
+    auto unchanged = [&](const char* what) {
+        const Screenshot now = Settled(map);
+        Keep(now, what);
+        EXPECT_EQ(map.window.width, 800) << what << ": full screen was toggled";
+        size_t differing = 0;
+        for (size_t i = 0; i < now.rgb.size() && now.rgb.size() == before.rgb.size(); ++i)
+            differing += now.rgb[i] != before.rgb[i];
+        EXPECT_EQ(now.rgb.size(), before.rgb.size()) << what;
+        EXPECT_LT(differing, now.rgb.size() / 100) << what << ": the picture changed";
+    };
+
+    keys({"keydown b", "keydown alt", "keyup b", "keyup alt", "key minus"});
+    unchanged("b-under-alt");
+    keys({"keydown ctrl", "keydown alt", "keyup ctrl", "keyup alt", "key f"});
+    unchanged("ctrl-under-alt");
+    // A desktop shortcut takes the focus while the keys are down; they are let go elsewhere.
+    g_x->moveTo(map.x(400), map.y(300));
+    keys({"keydown ctrl", "keydown alt"});
+    g_x->takeFocus();
+    keys({"keyup alt", "keyup ctrl"});
+    g_x->dropFocus();
+    g_x->xdotool({"windowfocus", std::to_string(map.window.id)});
+    Settled(map);
+    keys({"key f"});
+    unchanged("focus-taken");
+
+    // The keys still work when pressed together.
+    keys({"key ctrl+f"});
+    Settled(map);
+    EXPECT_EQ(map.window.width, kScreenWidth);
+    kill(game.pid(), SIGTERM);
+    EXPECT_EQ(game.waitExit(), 2);
+}
+
 TEST_F(E2e, SecondCopyIsRefusedAndLeavesTheFirstAlone) {
     const std::string dir = folder();
     GameRun game(dir);
@@ -574,12 +625,44 @@ TEST_F(E2e, MissingOrDamagedArchiveEndsStartUp) {
         if (c.remove) game.remove("Mervane.fd");
         else game.write("Mervane.fd", c.bytes);
         ASSERT_TRUE(game.start(*g_x));
-        EXPECT_EQ(game.waitExit(), 1);
+        // Started from the desktop, the player learns why nothing comes: a box waits for its OK.
+        WindowBox box;
+        ASSERT_TRUE(g_x->findWindow("Mervane", box, 20000)) << "no message box";
+        Sleep(300);
+        Keep(g_x->grab(box.x, box.y, box.width, box.height), std::string("failed-start-") + c.name);
+        EXPECT_EQ(game.waitExit(200), -1) << "the program must wait for the player";
+        EXPECT_EQ(game.answerBox(*g_x, box), 1);
         const std::string log = game.read("Mervane.log");
         EXPECT_NE(log.find(c.line), std::string::npos) << log;
         EXPECT_EQ(log.find("startup complete"), std::string::npos);
         // A failed start saves nothing back.
         EXPECT_EQ(game.read("Mervane.cfg").size(), 0u);
+    }
+}
+
+// No display at all, or one named that does not answer. Nor a suppression file: a sanitizer
+// build leaves out the system libraries' leaks by itself.
+TEST_F(E2e, WithoutADisplayAFailedStartSaysWhyOnStandardError) {
+    for (const char* display : {"", ":9999"}) {
+        SCOPED_TRACE(std::string("DISPLAY=") + display);
+        const std::string dir = folder();
+        GameRun game(dir);
+        std::filesystem::create_directories(dir + "/runtime");
+        const std::string errors = dir + "/stderr.txt";
+        pid_t pid = XS_Spawn({"sh", "-c", "exec \"$0\" 2>\"$1\"", game.path("mervane"), errors},
+                             {std::string("DISPLAY=") + display, "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11",
+                              "SDL_AUDIODRIVER=dummy", "XDG_RUNTIME_DIR=" + dir + "/runtime", "LSAN_OPTIONS="});
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(XS_WaitExit(pid, 20000), 1);
+        std::ifstream in(errors);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string log = std::filesystem::canonical(game.path("Mervane.log")).string();
+        EXPECT_NE(text.find("Mervane could not start: no window with OpenGL drawing could be opened on this display. "
+                            "Details are in " + log + ".\n"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("LeakSanitizer"), std::string::npos) << text;
+        EXPECT_NE(game.read("Mervane.log").find("\nERROR "), std::string::npos);
     }
 }
 

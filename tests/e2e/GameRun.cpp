@@ -120,3 +120,12 @@ int GameRun::waitExit(int timeoutMs) {
     if (code >= 0) m_pid = -1;
     return code;
 }
+
+int GameRun::answerBox(const XSession& x, const WindowBox& box) {
+    int code = -1;
+    for (int attempt = 0; attempt < 20 && code < 0; ++attempt) {
+        x.xdotool({"key", "--window", std::to_string(box.id), "Return"});
+        code = waitExit(500);
+    }
+    return code;
+}

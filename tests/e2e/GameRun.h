@@ -38,6 +38,9 @@ public:
     bool waitLog(const std::string& text, int timeoutMs = 20000) const;
     // Exit code, or -1 when still running after timeoutMs.
     int waitExit(int timeoutMs = 20000);
+    // Presses OK on a message box of the program's until the program ends; its exit code.
+    // A key sent before the box listens for keys is lost, so it is sent again until the box goes.
+    int answerBox(const XSession& x, const WindowBox& box);
     pid_t pid() const { return m_pid; }
 
 private:

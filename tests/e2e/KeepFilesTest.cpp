@@ -229,7 +229,10 @@ TEST_F(KeepFiles, AFifoInAFilesPlaceIsRefusedAndNeverWaitedOn) {
         ASSERT_EQ(mkfifo(game.path(c.file).c_str(), 0644), 0);
         ASSERT_TRUE(game.start(*g_x));
         if (c.code == 1) {
-            EXPECT_EQ(game.waitExit(10000), 1);
+            // A start that fails says so in a box that waits for its OK.
+            WindowBox box;
+            ASSERT_TRUE(g_x->findWindow("Mervane", box, 10000)) << "no message box";
+            EXPECT_EQ(game.answerBox(*g_x, box), 1);
         } else {
             ScreenMap map;
             ASSERT_TRUE(game.waitWindow(*g_x, map));

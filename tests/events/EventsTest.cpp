@@ -86,6 +86,10 @@ TEST_F(Events, KeysBecomeVirtualKeysAndAltMakesThemSystemKeys) {
         {SDL_KEYDOWN, SDLK_F4, KMOD_LALT, WM_SYSKEYDOWN, VK_F1 + 3},
         {SDL_KEYUP, SDLK_F4, KMOD_LALT, WM_SYSKEYUP, VK_F1 + 3},
         {SDL_KEYDOWN, SDLK_LALT, 0, WM_SYSKEYDOWN, VK_MENU},
+        // Alt itself stays a system key with Ctrl held, and Ctrl let go under Alt is one too.
+        {SDL_KEYDOWN, SDLK_LALT, KMOD_LCTRL | KMOD_LALT, WM_SYSKEYDOWN, VK_MENU},
+        {SDL_KEYUP, SDLK_LALT, KMOD_LCTRL, WM_SYSKEYUP, VK_MENU},
+        {SDL_KEYUP, SDLK_LCTRL, KMOD_LALT, WM_SYSKEYUP, VK_CONTROL},
         {SDL_KEYDOWN, SDLK_F10, 0, WM_SYSKEYDOWN, VK_F10},
         // Ctrl with Alt is AltGr typing, not a system key.
         {SDL_KEYDOWN, SDLK_q, KMOD_LALT | KMOD_LCTRL, WM_KEYDOWN, 'Q'},

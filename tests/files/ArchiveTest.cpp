@@ -107,7 +107,19 @@ TEST_F(ArchiveTest, PackerReadsSourcesAndListFiles) {
         dir.write("bad.txt", list);
         EXPECT_FALSE(FDP_ReadList("bad.txt", sources, &error)) << list;
     }
-    EXPECT_FALSE(FDP_PackFiles("Other.fd", {{".\\Data\\Gone", "src/missing.bin"}}, &error));
+    // Sources that are no files are refused with the reason, and nothing is written.
+    const struct {
+        const char* source;
+        const char* reason;
+    } refused[] = {{"src/missing.bin", "unable to read \"src/missing.bin\": No such file or directory"},
+                   {"src", "\"src\" is a folder, not a file"},
+                   {"/dev/null", "\"/dev/null\" is not a regular file"}};
+    for (const auto& r : refused) {
+        error.clear();
+        EXPECT_FALSE(FDP_PackFiles("Other.fd", {{".\\Data\\Gone", r.source}}, &error));
+        EXPECT_EQ(error, r.reason);
+        EXPECT_FALSE(dir.exists("Other.fd")) << r.source;
+    }
 }
 
 TEST_F(ArchiveTest, PackerRefusesPathsTheReaderCannotServe) {

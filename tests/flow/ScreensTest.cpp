@@ -15,6 +15,7 @@
 #include "ui/UI_Button.h"
 #include "ui/UI_Main.h"
 #include "ui/UI_Outbox.h"
+#include "ui/UI_Record.h"
 #include "ui/UI_Slider.h"
 
 namespace {
@@ -453,4 +454,48 @@ TEST_F(Screens, AMissingDifficultyTableOrPanelFailsTheStartAndSavesNothing) {
     CFG_SetDifficulty(77);
     ShutDown();
     EXPECT_EQ(dir.read("Mervane.cfg"), RecordInts({2, 33, 1, 44, 60}));
+}
+
+// Every way the game's own data can stop the start leaves its reason in the log.
+TEST_F(Screens, DamagedPanelsOrAShortDifficultyTableLogWhatIsWrong) {
+    std::vector<FdEntry> entries;
+    ASSERT_TRUE(GA_Entries(GameArchiveOptions(), entries));
+    auto entryBytes = [&](const std::string& tail) {
+        for (const FdEntry& e : entries)
+            if (e.storedPath.size() >= tail.size() &&
+                e.storedPath.compare(e.storedPath.size() - tail.size(), tail.size(), tail) == 0)
+                return std::string(e.bytes.begin(), e.bytes.end());
+        ADD_FAILURE() << tail << " is not in the archive";
+        return std::string();
+    };
+    auto otherVersion = [&](const std::string& tail) { return entryBytes(tail).replace(PNL_VERSION, 4, "1001"); };
+    const std::string child = entryBytes("\\MainPanel.pnl").substr(PNL_NAME_LIST).c_str();
+    struct Case {
+        const char* entry;
+        std::string bytes;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"MainPanel.pnl", "", "ERROR panel file \"MainPanel.pnl\" is not of version 1000\n"},
+        {"MainPanel.pnl", "junk, not a panel", "ERROR panel file \"MainPanel.pnl\" is not of version 1000\n"},
+        {"MainPanel.pnl", otherVersion("\\MainPanel.pnl"),
+         "ERROR panel file \"MainPanel.pnl\" is not of version 1000\n"},
+        {"WelcomePanel.pnl", otherVersion("\\WelcomePanel.pnl"),
+         "ERROR panel file \"WelcomePanel.pnl\" is not of version 1000\n"},
+        {child.c_str(), "", nullptr},
+        {"Diff.dat", std::string(40, '\x01'),
+         "ERROR difficulty table of 40 bytes is too short: its 100 levels take 4000 bytes\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        GameArchiveOptions options;
+        options.replacedEntries = {{c.entry, c.bytes}};
+        std::remove(dir.file("Player.dat").c_str());  // a first run, so the welcome screen loads
+        EXPECT_FALSE(StartUp(options));
+        ShutDown();
+        const std::string log = dir.read("Mervane.log");
+        const std::string line = c.line ? c.line : "ERROR panel file \"" + child + "\" is not of version 1000\n";
+        EXPECT_NE(log.find(line), std::string::npos) << log;
+        EXPECT_EQ(log.find("opening diff file failed"), std::string::npos) << "the table did open";
+    }
 }

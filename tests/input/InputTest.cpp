@@ -115,6 +115,37 @@ TEST_F(InputTest, AKeyEventChangesOnlyItsOwnState) {
     EXPECT_FALSE(IN_IsKeyDown(1000));
 }
 
+// Alt held while a key goes up turns its release into a system key; a shortcut of the desktop
+// takes the focus and the releases go elsewhere. Neither may leave a key held.
+TEST_F(InputTest, AReleaseAlwaysClearsTheKeyAndLosingTheFocusClearsThemAll) {
+    IN_AddReceiver(ReceiverA, true);
+    Key(WM_KEYDOWN, VK_CONTROL);
+    Key(WM_KEYDOWN, 'B');
+    g_seen.clear();
+    Key(WM_SYSKEYUP, VK_CONTROL);
+    Key(WM_SYSKEYUP, 'B');
+    EXPECT_FALSE(IN_IsKeyDown(CTRL));
+    EXPECT_FALSE(IN_IsKeyDown('B'));
+    ASSERT_EQ(g_seen.size(), 2u) << "a held key's release reaches the receivers";
+    EXPECT_EQ(g_seen[0].event.kind, INPUT_RELEASE);
+    EXPECT_EQ(g_seen[0].event.code, CTRL);
+    EXPECT_EQ(g_seen[1].event.code, 'B');
+    g_seen.clear();
+
+    // Alt's own release and that of an Alt shortcut went out as nothing before, so they stay unseen.
+    Key(WM_SYSKEYUP, VK_MENU);
+    Key(WM_SYSKEYUP, VK_F1 + 3);
+    EXPECT_TRUE(g_seen.empty());
+
+    Key(WM_KEYDOWN, VK_CONTROL);
+    Key(WM_KEYDOWN, VK_SHIFT);
+    Key(WM_KEYDOWN, 'T');
+    IN_HandleMessage(WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_TRUE(IN_IsKeyDown(CTRL));
+    IN_HandleMessage(WM_ACTIVATE, WA_INACTIVE, 0);
+    for (int32_t code : {int32_t(CTRL), int32_t(SHIFT), int32_t('T')}) EXPECT_FALSE(IN_IsKeyDown(code)) << code;
+}
+
 TEST_F(InputTest, EveryEventCarriesTheLastMovedToPosition) {
     IN_AddReceiver(ReceiverA, true);
     Mouse(WM_MOUSEMOVE, 120, 340);
@@ -258,10 +289,9 @@ TEST_F(InputTest, LeakReportNamesTheFunctionsThatAddedTheNodes) {
 }
 }  // namespace
 
-// The GL driver behind an SDL window keeps allocations of its own; the slow
-// unwinder finds SDL in their stacks, so they can be told apart from the game's.
+// The GL driver behind an SDL window keeps allocations of its own; the slow unwinder
+// finds SDL in their stacks, so the library suppressions tell them from the game's.
 extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
-extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2\n"; }
 
 namespace {
 int PendingLeaves() {

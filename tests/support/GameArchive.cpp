@@ -226,6 +226,13 @@ bool GA_Entries(const GameArchiveOptions& options, std::vector<FdEntry>& entries
         ok = ok && PW_WriteTree(panel, files, error);
         for (auto& file : files) entries.push_back({".\\Data\\Panels\\" + file.first, file.second});
     }
+    for (const auto& replaced : options.replacedEntries)
+        for (FdEntry& entry : entries) {
+            const std::string& path = entry.storedPath;
+            const std::string tail = "\\" + replaced.first;
+            if (path.size() >= tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0)
+                entry.bytes.assign(replaced.second.begin(), replaced.second.end());
+        }
     return ok;
 }
 

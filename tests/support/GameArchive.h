@@ -6,6 +6,7 @@
 // (x 600 … 800, where the board never is), so a click reaches exactly one.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/lib/FdPack.h"
@@ -16,6 +17,8 @@ struct GameArchiveOptions {
     bool difficultyTable = true;
     // Panels left out of the archive, by name ("HelpPanel"), to make loading fail.
     std::vector<std::string> missingPanels;
+    // Entries whose bytes are replaced, by file name ("MainPanel.pnl"), to make loading fail.
+    std::vector<std::pair<std::string, std::string>> replacedEntries;
 };
 
 // The entries, for a caller that adds or replaces some; false with error filled when a writer refuses.

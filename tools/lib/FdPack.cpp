@@ -1,6 +1,7 @@
 #include "tools/lib/FdPack.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -20,11 +21,17 @@ void putInt32(uint8_t* at, uint32_t value) {
     for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-bool readWhole(const std::string& path, std::vector<uint8_t>& out) {
+// Only regular files are read: a folder would make the stream throw, a pipe could block.
+bool readWhole(const std::string& path, std::vector<uint8_t>& out, std::string* error) {
+    std::error_code code;
+    const std::filesystem::file_status status = std::filesystem::status(path, code);
+    if (code) return fail(error, "unable to read \"" + path + "\": " + code.message());
+    if (std::filesystem::is_directory(status)) return fail(error, "\"" + path + "\" is a folder, not a file");
+    if (!std::filesystem::is_regular_file(status)) return fail(error, "\"" + path + "\" is not a regular file");
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    if (in) out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in || in.bad()) return fail(error, "unable to read \"" + path + "\"");
+    return true;
 }
 }  // namespace
 
@@ -85,8 +92,7 @@ bool FDP_PackFiles(const std::string& archivePath, const std::vector<FdSource>& 
     std::vector<FdEntry> entries(sources.size());
     for (size_t i = 0; i < sources.size(); ++i) {
         entries[i].storedPath = sources[i].storedPath;
-        if (!readWhole(sources[i].sourceFile, entries[i].bytes))
-            return fail(error, "unable to read \"" + sources[i].sourceFile + "\"");
+        if (!readWhole(sources[i].sourceFile, entries[i].bytes, error)) return false;
     }
     return FDP_WriteArchive(archivePath, entries, error);
 }
