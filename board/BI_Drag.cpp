@@ -123,6 +123,50 @@ void m_biDragLine(bool row, int32_t d) {
 
 }  // namespace
 
+void m_biOffsetLine(bool row, int32_t line, int32_t offset) {
+    BoardState& state = m_biState();
+    LineStep step{row, false, 0};
+    for (int32_t i = 0; i < 10; i++) {
+        Block* block = state.board[m_biLineSlot(step, line, i)];
+        if (!block) continue;
+        float along = static_cast<float>(offset + i * BI_CELL_SIZE), across = static_cast<float>(line * BI_CELL_SIZE);
+        if (row) block->SetPosition(along, across);
+        else block->SetPosition(across, along);
+    }
+    DragState& drag = state.drag;
+    if (offset == 0) {
+        drag.ghostSlot = BI_NO_SLOT;
+        return;
+    }
+    drag.ghostSlot = m_biLineSlot(step, line, offset > 0 ? 9 : 0);
+    Block* ghost = state.board[drag.ghostSlot];
+    float wrap = offset > 0 ? -600.0f : 600.0f;
+    drag.ghostX = ghost ? ghost->x : 0.0f;
+    drag.ghostY = ghost ? ghost->y : 0.0f;
+    if (row) drag.ghostX += wrap;
+    else drag.ghostY += wrap;
+}
+
+void BI_DragOneCell(int32_t row, int32_t column, int32_t direction) {
+    BoardState& state = m_biState();
+    DragState& drag = state.drag;
+    bool rowLine = direction == SHIFT_ROW_LEFT || direction == SHIFT_ROW_RIGHT;
+    bool forward = direction == SHIFT_ROW_RIGHT || direction == SHIFT_COLUMN_DOWN;
+    BI_FinishGesture();
+    drag.flags = DRAG_PRESSED | DRAG_MOVING | (rowLine ? DRAG_ROW : DRAG_COLUMN);
+    drag.pressedRow = row;
+    drag.pressedColumn = column;
+    drag.referenceX = column * BI_CELL_SIZE + m_halfCell;
+    drag.referenceY = row * BI_CELL_SIZE + m_halfCell;
+    m_biPlay(BSND_DIRECTION);
+    // A locked line never gets as far as a whole cell: the pointer's first step already ends it.
+    bool locked = !GM_LineHasNoBlocker(row, column, rowLine ? LINE_ROW : LINE_COLUMN);
+    if (!locked) m_biDragLine(rowLine, forward ? BI_CELL_SIZE : -BI_CELL_SIZE);
+    GM_CheckLevelComplete();
+    if (!locked && !GM_IsLevelComplete()) m_biPlay(rowLine ? BSND_ROW_END : BSND_COLUMN_END);
+    BI_FinishGesture();
+}
+
 Block* BI_BlockAt(int32_t x, int32_t y) {
     BoardState& state = m_biState();
     if (!state.board || x < 0 || x > 599 || y < 0 || y > 599) return nullptr;

@@ -28,3 +28,7 @@ FlowState& m_gameState();
 
 // Set-up of every panel's controls, then the first screen.
 void m_gameSetUpPanels();
+// The welcome screen stands in for the start screen on the first run; no game runs under it.
+bool m_gameWelcomeShows();
+// Escape, the Pause key and the arrows between the screens' controls.
+bool m_gameScreenKeys(const InputEvent* event);

@@ -44,9 +44,6 @@ void m_gameShowTableHeader(int32_t mode) {
     }
 }
 
-// The welcome screen stands in for the start screen on the first run; no game runs under it.
-bool m_gameWelcomeShows() { return PLR_IsFirstRun() && UI_IsControlVisible("WelcomePanel"); }
-
 void m_gamePauseBoxClicksForMode() {
     if (GM_GetMode() == MODE_TIMETRIAL) UI_AllowClicks(PAUSE_BOX);
     else UI_BlockClicks(PAUSE_BOX);
@@ -490,6 +487,8 @@ void m_gameSetUpOptionsPanel() {
     UI_HideControl("OptionsPanel");
 }
 }  // namespace
+
+bool m_gameWelcomeShows() { return PLR_IsFirstRun() && UI_IsControlVisible("WelcomePanel"); }
 
 void m_gameSetUpPanels() {
     bool welcome = PLR_IsFirstRun();

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "platform/PL_DeviceAccess.h"
+#include "platform/PL_GamepadAccess.h"
 #include "platform/PL_Window.h"
 #include "platform/PL_WindowAccess.h"
 
@@ -142,7 +143,7 @@ void m_evTranslate(const SDL_Event& e) {
             // A signal asks the program to end: every window is asked to close, as by its close box.
             for (int i = 0; PL_Window* window = PL_GetOpenWindow(i); ++i) m_evPush(window, WM_CLOSE, 0, 0);
             break;
-        default: break;
+        default: PL_TranslateGamepadEvent(e); break;
     }
 }
 
