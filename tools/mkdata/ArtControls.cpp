@@ -357,9 +357,11 @@ std::vector<Picture> m_focus(const ArtSpec& s) {
     Canvas c(w, h);
     cairo_t* cr = c.cr();
     double across = upright ? w : h;
-    const Rgb bands[4] = {ART_Hex(0x000000), ART_Hex(0xffffff), ART_Hex(0xffffff), ART_Hex(0x000000)};
-    for (int i = 0; i < 4; ++i) {
-      double from = across * i / 4, size = across / 4;
+    // One black pixel on each side of a bright core.
+    const double edges[4] = {0, 1, across - 1, across};
+    const Rgb bands[3] = {ART_Hex(0x000000), ART_Hex(0xffffff), ART_Hex(0x000000)};
+    for (int i = 0; i < 3; ++i) {
+      double from = edges[i], size = edges[i + 1] - edges[i];
       if (upright) cairo_rectangle(cr, from, 0, size, h);
       else cairo_rectangle(cr, 0, from, w, size);
       ART_SetColour(cr, bands[i]);
