@@ -63,9 +63,9 @@ void m_biLineStep(const LineStep& step, int32_t b) {
         drag.ghostSlot = BI_NO_SLOT;
         return;
     }
-    bool commits = step.forward ? b > m_halfCell : b < -m_halfCell;
+    // A shift the rules refuse leaves the blocks in their cells, however far the pointer went.
+    bool commits = (step.forward ? b > m_halfCell : b < -m_halfCell) && m_biShift(step, line);
     if (commits) {
-        m_biShift(step, line);
         int32_t cells = step.forward ? 1 : -1;
         if (step.row) drag.referenceX += cells * BI_CELL_SIZE;
         else drag.referenceY += cells * BI_CELL_SIZE;
