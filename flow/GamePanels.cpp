@@ -17,7 +17,6 @@
 
 namespace {
 const char* const PAUSE_BOX = "MainPanel->PauseCheckbox";
-const int32_t LAST_HELP_PAGE = 4;
 
 FlowState& S() { return m_gameState(); }
 
@@ -328,9 +327,11 @@ bool m_gameHelpPlusButton(ControlNotice* n) {
     if (n->code != NOTICE_CLICKED) return false;
     Sprite pages = m_gameHelpSprite();
     int32_t page = GS_GetSpriteCell(pages);
-    if (page >= LAST_HELP_PAGE) return false;
+    // Each page is a cell of the text panel's picture.
+    int32_t lastPage = GS_GetSpriteCellCount(pages) - 1;
+    if (page >= lastPage) return false;
     GS_SetSpriteCell(pages, page + 1);
-    if (page + 1 == LAST_HELP_PAGE) UI_BlockClicks("HelpPanel->PlusButton");
+    if (page + 1 == lastPage) UI_BlockClicks("HelpPanel->PlusButton");
     UI_AllowClicks("HelpPanel->MinusButton");
     return false;
 }

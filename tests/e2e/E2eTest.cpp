@@ -558,6 +558,9 @@ TEST_F(E2e, KeysAloneOpenTheScreensAndSolveALevel) {
 
     // Back to Start, and play.
     g_x->key("shift+Tab");
+    Screenshot onStart = Settled(map);
+    Keep(onStart, "focus-start");
+    EXPECT_TRUE(Ringed(onStart, map, "StartPanel->StartButton"));
     g_x->key("space");
     Sleep(500);
     Screenshot playing = Settled(map, 20000);
