@@ -53,6 +53,23 @@ bool m_biShift(const LineStep& step, int32_t line) {
     }
 }
 
+// The block that sticks out of a line offset by b is drawn a second time over the opposite edge.
+void m_biPlaceGhost(const LineStep& step, int32_t line, int32_t b) {
+    BoardState& state = m_biState();
+    DragState& drag = state.drag;
+    if (b == 0) {
+        drag.ghostSlot = BI_NO_SLOT;
+        return;
+    }
+    drag.ghostSlot = m_biLineSlot(step, line, b > 0 ? 9 : 0);
+    Block* ghost = state.board[drag.ghostSlot];
+    float wrap = b > 0 ? -600.0f : 600.0f;
+    drag.ghostX = ghost ? ghost->x : 0.0f;
+    drag.ghostY = ghost ? ghost->y : 0.0f;
+    if (step.row) drag.ghostX += wrap;
+    else drag.ghostY += wrap;
+}
+
 // One step of the dragged line by offset b: a commit past half a cell, otherwise
 // the line is only shifted on screen; then the ghost over the opposite edge.
 void m_biLineStep(const LineStep& step, int32_t b) {
@@ -96,17 +113,7 @@ void m_biLineStep(const LineStep& step, int32_t b) {
             else block->MoveBy(0.0f, static_cast<float>(b));
         }
     }
-    if (b == 0) {
-        drag.ghostSlot = BI_NO_SLOT;
-        return;
-    }
-    drag.ghostSlot = m_biLineSlot(step, line, b > 0 ? 9 : 0);
-    Block* ghost = state.board[drag.ghostSlot];
-    float wrap = b > 0 ? -600.0f : 600.0f;
-    drag.ghostX = ghost ? ghost->x : 0.0f;
-    drag.ghostY = ghost ? ghost->y : 0.0f;
-    if (step.row) drag.ghostX += wrap;
-    else drag.ghostY += wrap;
+    m_biPlaceGhost(step, line, b);
 }
 
 void m_biDragLine(bool row, int32_t d) {
@@ -133,18 +140,7 @@ void m_biOffsetLine(bool row, int32_t line, int32_t offset) {
         if (row) block->SetPosition(along, across);
         else block->SetPosition(across, along);
     }
-    DragState& drag = state.drag;
-    if (offset == 0) {
-        drag.ghostSlot = BI_NO_SLOT;
-        return;
-    }
-    drag.ghostSlot = m_biLineSlot(step, line, offset > 0 ? 9 : 0);
-    Block* ghost = state.board[drag.ghostSlot];
-    float wrap = offset > 0 ? -600.0f : 600.0f;
-    drag.ghostX = ghost ? ghost->x : 0.0f;
-    drag.ghostY = ghost ? ghost->y : 0.0f;
-    if (row) drag.ghostX += wrap;
-    else drag.ghostY += wrap;
+    m_biPlaceGhost(step, line, offset);
 }
 
 void BI_DragOneCell(int32_t row, int32_t column, int32_t direction) {

@@ -91,7 +91,7 @@ float m_biFrameRate();
 // Every block at its cell's home position.
 void m_biPlaceAtHome();
 void m_biClearDrag();
-// The line through the pressed cell stands offset pixels from home, with the ghost over the opposite edge.
+// A row or column stands offset pixels from home, its end block drawn again over the opposite edge.
 void m_biOffsetLine(bool row, int32_t line, int32_t offset);
 // The cursor's frame over its block; nothing while it is hidden or the board takes no input.
 void m_biDrawCursor();

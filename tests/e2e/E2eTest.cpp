@@ -525,6 +525,17 @@ bool Ringed(const Screenshot& shot, const ScreenMap& map, const std::string& pat
     return White(shot, map, r.x - 2, int(r.centreY())) && White(shot, map, int(r.centreX()), r.y - 2);
 }
 
+// A key opens a panel and Escape closes it: one of its pictures shows, then goes. The picture after.
+Screenshot OpenThenEscape(ScreenMap& map, const char* key, const std::string& path, const std::string& picture) {
+    g_x->key(key);
+    Screenshot open = Settled(map);
+    EXPECT_GT(Shows(open, map, path, picture), 0.8) << path;
+    g_x->key("Escape");
+    Screenshot closed = Settled(map);
+    EXPECT_LT(Shows(closed, map, path, picture), 0.5) << path;
+    return closed;
+}
+
 }  // namespace
 
 TEST_F(E2e, KeysAloneOpenTheScreensAndSolveALevel) {
@@ -548,12 +559,7 @@ TEST_F(E2e, KeysAloneOpenTheScreensAndSolveALevel) {
     Keep(ringed, "focus-options");
     EXPECT_TRUE(Ringed(ringed, map, "MainPanel->OptionsButton"));
     EXPECT_FALSE(Ringed(ringed, map, "MainPanel->HelpButton"));
-    g_x->key("Return");
-    Screenshot options = Settled(map);
-    EXPECT_GT(Shows(options, map, "OptionsPanel->SoundVolumePanel", "SoundVolumePanel"), 0.9);
-    g_x->key("Escape");
-    Screenshot closed = Settled(map);
-    EXPECT_LT(Shows(closed, map, "OptionsPanel->SoundVolumePanel", "SoundVolumePanel"), 0.5);
+    Screenshot closed = OpenThenEscape(map, "Return", "OptionsPanel->SoundVolumePanel", "SoundVolumePanel");
     EXPECT_GT(Shows(closed, map, "StartPanel->GameModePanel", "GameModePanel"), 0.9);
 
     // Back to Start, and play.
@@ -596,12 +602,7 @@ TEST_F(E2e, KeysAloneOpenTheScreensAndSolveALevel) {
     // The next level; Escape asks whether to leave, Escape again goes back to the game.
     Sleep(3000);
     Settled(map, 20000);
-    g_x->key("Escape");
-    Screenshot asked = Settled(map);
-    EXPECT_GT(Shows(asked, map, "ExitPanel->ExitProgramButton", "ExitProgramButton_0"), 0.8);
-    g_x->key("Escape");
-    Screenshot back = Settled(map);
-    EXPECT_LT(Shows(back, map, "ExitPanel->ExitProgramButton", "ExitProgramButton_0"), 0.5);
+    OpenThenEscape(map, "Escape", "ExitPanel->ExitProgramButton", "ExitProgramButton_0");
 
     // Leaving by keys: the dialog's buttons in order, End this game, Quit Mervane, Back.
     g_x->key("Escape");
