@@ -101,6 +101,8 @@ void m_biDrawCursor() {
         x = block->x;
         y = block->y;
     }
+    // Like the Tinters, the frame keeps its own colours under the tint, so it stands out from the tinted blocks.
+    GS_SetSpriteBrightness(state.cursorFrame, 255);
     GS_SetSpritePosition(state.cursorFrame, x, y);
     GS_DrawSprite(state.cursorFrame);
 }
