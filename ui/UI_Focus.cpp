@@ -137,6 +137,8 @@ void m_uiDrawFocus() {
         GS_LoadSprite("FocusRing.spr", &g_ring);
     }
     if (!GS_IsSpriteLoaded(g_ring)) return;
+    // Its own colours whatever the brightness or tint of the screen.
+    GS_SetSpriteBrightness(g_ring, 255);
     ScreenVertex across[4];
     GS_SetSpriteCell(g_ring, RING_ALONG);
     GS_SetSpritePosition(g_ring, 0.0f, 0.0f);

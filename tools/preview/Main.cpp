@@ -62,11 +62,11 @@ bool m_firstRunScreens(Script& s) {
     if (!s.Click("OptionsPanel->CloseButtonSmall")) return false;
 
     if (!s.Click("MainPanel->HelpButton") || !s.Expect("HelpPanel")) return false;
-    for (int page = 1; page <= 5; ++page) {
+    for (int page = 1; page <= 6; ++page) {
         if (page > 1 && !s.Click("HelpPanel->PlusButton")) return false;
         if (!s.Shot(("help-" + std::to_string(page)).c_str())) return false;
     }
-    for (int page = 5; page > 1; --page)
+    for (int page = 6; page > 1; --page)
         if (!s.Click("HelpPanel->MinusButton")) return false;
     if (!s.Click("HelpPanel->HelpCloseButton")) return false;
 
