@@ -2,7 +2,6 @@
 // pull its line one cell as the pointer would, and H and L hold the highlights.
 #include "board/BI_Main.h"
 #include "board/BI_State.h"
-#include "core/Result.h"
 #include "game/GameState.h"
 #include "input/Input.h"
 
@@ -111,8 +110,14 @@ void m_biSlideStep() {
     BoardState& state = m_biState();
     SlideState& slide = state.slide;
     if (!slide.active) return;
-    // The pointer took the board, or the level moved on.
-    if (!state.board || (state.drag.flags & DRAG_PRESSED) || (state.flags & BOARD_ANIMATING)) {
+    // The level moved on: its blocks are flying now, not sliding.
+    if (!state.board || (state.flags & BOARD_ANIMATING)) {
+        slide = SlideState{};
+        state.drag.ghostSlot = BI_NO_SLOT;
+        return;
+    }
+    // The pointer took the board.
+    if (state.drag.flags & DRAG_PRESSED) {
         m_biStopSlide();
         return;
     }
