@@ -571,7 +571,8 @@ TEST_F(E2e, KeysAloneOpenTheScreensAndSolveALevel) {
     Sleep(500);
     Screenshot playing = Settled(map, 20000);
     Keep(playing, "keys-playing");
-    ASSERT_LT(Shows(playing, map, "StartPanel->GameModePanel", "GameModePanel"), 0.5);
+    // The start button is opaque all over, so blocks never pass for it (the header's thin letters may).
+    ASSERT_LT(Shows(playing, map, "StartPanel->StartButton", "StartButton_0"), 0.5);
     EXPECT_EQ(ReadNumber(playing, map, "MainPanel->MovesOutbox", "MovesOutbox"), 1);
     // The cursor's frame on the first cell.
     EXPECT_TRUE(White(playing, map, 3, 30));
