@@ -53,6 +53,23 @@ bool m_biShift(const LineStep& step, int32_t line) {
     }
 }
 
+// The block that sticks out of a line offset by b is drawn a second time over the opposite edge.
+void m_biPlaceGhost(const LineStep& step, int32_t line, int32_t b) {
+    BoardState& state = m_biState();
+    DragState& drag = state.drag;
+    if (b == 0) {
+        drag.ghostSlot = BI_NO_SLOT;
+        return;
+    }
+    drag.ghostSlot = m_biLineSlot(step, line, b > 0 ? 9 : 0);
+    Block* ghost = state.board[drag.ghostSlot];
+    float wrap = b > 0 ? -600.0f : 600.0f;
+    drag.ghostX = ghost ? ghost->x : 0.0f;
+    drag.ghostY = ghost ? ghost->y : 0.0f;
+    if (step.row) drag.ghostX += wrap;
+    else drag.ghostY += wrap;
+}
+
 // One step of the dragged line by offset b: a commit past half a cell, otherwise
 // the line is only shifted on screen; then the ghost over the opposite edge.
 void m_biLineStep(const LineStep& step, int32_t b) {
@@ -63,9 +80,9 @@ void m_biLineStep(const LineStep& step, int32_t b) {
         drag.ghostSlot = BI_NO_SLOT;
         return;
     }
-    bool commits = step.forward ? b > m_halfCell : b < -m_halfCell;
+    // A shift the rules refuse leaves the blocks in their cells, however far the pointer went.
+    bool commits = (step.forward ? b > m_halfCell : b < -m_halfCell) && m_biShift(step, line);
     if (commits) {
-        m_biShift(step, line);
         int32_t cells = step.forward ? 1 : -1;
         if (step.row) drag.referenceX += cells * BI_CELL_SIZE;
         else drag.referenceY += cells * BI_CELL_SIZE;
@@ -96,17 +113,7 @@ void m_biLineStep(const LineStep& step, int32_t b) {
             else block->MoveBy(0.0f, static_cast<float>(b));
         }
     }
-    if (b == 0) {
-        drag.ghostSlot = BI_NO_SLOT;
-        return;
-    }
-    drag.ghostSlot = m_biLineSlot(step, line, b > 0 ? 9 : 0);
-    Block* ghost = state.board[drag.ghostSlot];
-    float wrap = b > 0 ? -600.0f : 600.0f;
-    drag.ghostX = ghost ? ghost->x : 0.0f;
-    drag.ghostY = ghost ? ghost->y : 0.0f;
-    if (step.row) drag.ghostX += wrap;
-    else drag.ghostY += wrap;
+    m_biPlaceGhost(step, line, b);
 }
 
 void m_biDragLine(bool row, int32_t d) {
@@ -122,6 +129,39 @@ void m_biDragLine(bool row, int32_t d) {
 }
 
 }  // namespace
+
+void m_biOffsetLine(bool row, int32_t line, int32_t offset) {
+    BoardState& state = m_biState();
+    LineStep step{row, false, 0};
+    for (int32_t i = 0; i < 10; i++) {
+        Block* block = state.board[m_biLineSlot(step, line, i)];
+        if (!block) continue;
+        float along = static_cast<float>(offset + i * BI_CELL_SIZE), across = static_cast<float>(line * BI_CELL_SIZE);
+        if (row) block->SetPosition(along, across);
+        else block->SetPosition(across, along);
+    }
+    m_biPlaceGhost(step, line, offset);
+}
+
+void BI_DragOneCell(int32_t row, int32_t column, int32_t direction) {
+    BoardState& state = m_biState();
+    DragState& drag = state.drag;
+    bool rowLine = direction == SHIFT_ROW_LEFT || direction == SHIFT_ROW_RIGHT;
+    bool forward = direction == SHIFT_ROW_RIGHT || direction == SHIFT_COLUMN_DOWN;
+    BI_FinishGesture();
+    drag.flags = DRAG_PRESSED | DRAG_MOVING | (rowLine ? DRAG_ROW : DRAG_COLUMN);
+    drag.pressedRow = row;
+    drag.pressedColumn = column;
+    drag.referenceX = column * BI_CELL_SIZE + m_halfCell;
+    drag.referenceY = row * BI_CELL_SIZE + m_halfCell;
+    m_biPlay(BSND_DIRECTION);
+    // A locked line never gets as far as a whole cell: the pointer's first step already ends it.
+    bool locked = !GM_LineHasNoBlocker(row, column, rowLine ? LINE_ROW : LINE_COLUMN);
+    if (!locked) m_biDragLine(rowLine, forward ? BI_CELL_SIZE : -BI_CELL_SIZE);
+    GM_CheckLevelComplete();
+    if (!locked && !GM_IsLevelComplete()) m_biPlay(rowLine ? BSND_ROW_END : BSND_COLUMN_END);
+    BI_FinishGesture();
+}
 
 Block* BI_BlockAt(int32_t x, int32_t y) {
     BoardState& state = m_biState();

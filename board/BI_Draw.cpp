@@ -91,6 +91,7 @@ float m_biFrameRate() {
 void BI_UpdateBlocks() {
     BoardState& state = m_biState();
     if (state.flags & BOARD_ANIMATING) m_biAnimate();
+    m_biSlideStep();
     if (!state.board) return;
     for (int32_t slot = 0; slot < BI_BOARD_CELLS; slot++)
         if (state.board[slot]) state.board[slot]->Update();
@@ -122,6 +123,7 @@ void BI_DrawBoard() {
             ghost->Draw();
             ghost->SetPosition(x, y);
         }
+        m_biDrawCursor();
         if ((state.flags & BOARD_GAME_OVER) && state.announce) m_biDrawSprite(state.gameOver);
     }
     BI_TimeWarning();

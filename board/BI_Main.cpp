@@ -72,6 +72,8 @@ void m_biLoadBoardSprite(const char* name, Sprite* sprite, float x, float y) {
 void m_biResetState() {
     m_state.flags &= BOARD_READY;
     m_biClearDrag();
+    m_biResetCursor();
+    m_state.cursor.shown = 1;
     m_state.tintApplied = 0;
     m_state.highlightActive = 0;
     m_state.announce = 0;
@@ -120,6 +122,8 @@ const char* BI_GetSpriteName(int32_t kind) {
 void BI_Startup() {
     if (m_state.started) return;
     m_biResetState();
+    // Keys reach the cursor first: the gesture's receiver ends a drag on every key.
+    m_state.cursorReceiverId = IN_AddReceiver(BI_CursorReceiver, true);
     m_state.receiverId = IN_AddReceiver(BI_Receiver, true);
     BI_CreateCache();
     for (int32_t i = 0; i < BSND_COUNT; i++) SS_LoadSound(m_soundNames[i], &m_state.sounds[i]);
@@ -129,6 +133,7 @@ void BI_Startup() {
     }
     m_biLoadBoardSprite("GameOver.spr", &m_state.gameOver, 92.0f, 250.0f);
     m_biLoadBoardSprite("GamePaused.spr", &m_state.gamePaused, 92.0f, 250.0f);
+    GS_LoadSprite("BoardCursor.spr", &m_state.cursorFrame);
     m_state.started = true;
 }
 
@@ -137,11 +142,13 @@ void BI_Shutdown() {
     // A board left standing would otherwise hold its sprites past the graphics shut-down.
     BI_Destroy();
     IN_RemoveReceiver(m_state.receiverId);
+    IN_RemoveReceiver(m_state.cursorReceiverId);
     BI_DestroyCache();
     for (int32_t i = 0; i < BSND_COUNT; i++) SS_ReleaseSound(&m_state.sounds[i]);
     GS_ReleaseSprite(&m_state.background);
     GS_ReleaseSprite(&m_state.gameOver);
     GS_ReleaseSprite(&m_state.gamePaused);
+    GS_ReleaseSprite(&m_state.cursorFrame);
     m_biResetState();
     m_state.started = false;
 }
@@ -178,6 +185,7 @@ void BI_Create() {
     if (!m_state.board) return;
     for (int32_t slot = 0; slot < BI_BOARD_CELLS; slot++) m_biMakeCellBlock(slot, slot / 10, slot % 10);
     BI_CopyBoard();
+    m_biResetCursor();
     m_state.nextWarning = 30;
     BI_PickTint();
     m_state.flags |= BOARD_READY;

@@ -99,6 +99,7 @@ void BI_EndLevelChange() {
     state.flags &= ~BOARD_ANIMATING;
     state.flags |= BOARD_READY;
     BI_CopyBoard();
+    m_biResetCursor();
     BI_PickTint();
     UI_UnlockClicks();
     UI_AllowClicks("MainPanel");

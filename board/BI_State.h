@@ -35,18 +35,35 @@ struct DragState {
     float ghostX, ghostY;
 };
 
+// The keyboard's cell, and a line that slides into place after a shift made by key.
+struct CursorState {
+    int32_t row, column;
+    uint8_t shown;  // a pointer move hides it until the next key
+};
+
+struct SlideState {
+    uint8_t active;
+    bool row;
+    int32_t line;
+    float offset;  // pixels from home, running to 0
+};
+
 struct BoardState {
     Block** board;   // 100 slots, row-major; a slot may be empty
     Block** backup;  // the same objects, as BI_CopyBoard last saw them
     uint32_t flags;
     bool started;
     int32_t receiverId;
+    int32_t cursorReceiverId;
     Block* cache[BI_CACHE_SIZE];
     Sprite background, gameOver, gamePaused;
     Sound sounds[BSND_COUNT];
     int32_t playCounts[BSND_COUNT];
 
     DragState drag;
+    CursorState cursor;
+    SlideState slide;
+    Sprite cursorFrame;
 
     uint8_t tintRed, tintGreen, tintBlue;
     uint8_t tintApplied;
@@ -74,3 +91,11 @@ float m_biFrameRate();
 // Every block at its cell's home position, and no ghost.
 void m_biPlaceAtHome();
 void m_biClearDrag();
+// A row or column stands offset pixels from home, its end block drawn again over the opposite edge.
+void m_biOffsetLine(bool row, int32_t line, int32_t offset);
+// The cursor's frame over its block; nothing while it is hidden or the board takes no input.
+void m_biDrawCursor();
+// One frame of a sliding line.
+void m_biSlideStep();
+// A level starts with the cursor on the first cell and nothing sliding.
+void m_biResetCursor();

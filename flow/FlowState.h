@@ -31,3 +31,7 @@ FlowState& m_gameState();
 void m_gameSetUpPanels();
 // The settings and the player record go to disk at once, when a change is worth keeping.
 void m_gameSaveNow();
+// The welcome screen stands in for the start screen on the first run; no game runs under it.
+bool m_gameWelcomeShows();
+// Escape, the Pause key and the arrows between the screens' controls.
+bool m_gameScreenKeys(const InputEvent* event);

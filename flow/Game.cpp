@@ -32,7 +32,7 @@ const char* const PANEL_FILES[PANEL_COUNT] = {
 FlowState m_flow;
 ControlHandle m_panels[PANEL_COUNT];
 DataFileHandle m_diffTable = nullptr;
-int32_t m_receiverIds[4];
+int32_t m_receiverIds[5];
 bool m_started = false;
 void (*m_quit)() = nullptr;
 
@@ -123,6 +123,7 @@ int32_t GAME_Startup() {
     m_receiverIds[1] = IN_AddReceiver(m_gameFullScreenKey, true);
     m_receiverIds[2] = IN_AddReceiver(m_gameReloadKey, true);
     m_receiverIds[3] = IN_AddReceiver(m_gameBrightnessKey, true);
+    m_receiverIds[4] = IN_AddReceiver(m_gameScreenKeys, true);
     SS_LoadSound("Type.wav", &m_flow.typingSound);
     SS_LoadSound("Activated.wav", &m_flow.confirmSound);
 

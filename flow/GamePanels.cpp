@@ -17,7 +17,6 @@
 
 namespace {
 const char* const PAUSE_BOX = "MainPanel->PauseCheckbox";
-const int32_t LAST_HELP_PAGE = 4;
 
 FlowState& S() { return m_gameState(); }
 
@@ -43,9 +42,6 @@ void m_gameShowTableHeader(int32_t mode) {
         UI_ShowControl("HighScoreTablePanel->HighScoreTimetrial");
     }
 }
-
-// The welcome screen stands in for the start screen on the first run; no game runs under it.
-bool m_gameWelcomeShows() { return PLR_IsFirstRun() && UI_IsControlVisible("WelcomePanel"); }
 
 void m_gamePauseBoxClicksForMode() {
     if (GM_GetMode() == MODE_TIMETRIAL) UI_AllowClicks(PAUSE_BOX);
@@ -346,9 +342,11 @@ bool m_gameHelpPlusButton(ControlNotice* n) {
     if (n->code != NOTICE_CLICKED) return false;
     Sprite pages = m_gameHelpSprite();
     int32_t page = GS_GetSpriteCell(pages);
-    if (page >= LAST_HELP_PAGE) return false;
+    // Each page is a cell of the text panel's picture.
+    int32_t lastPage = GS_GetSpriteCellCount(pages) - 1;
+    if (page >= lastPage) return false;
     GS_SetSpriteCell(pages, page + 1);
-    if (page + 1 == LAST_HELP_PAGE) UI_BlockClicks("HelpPanel->PlusButton");
+    if (page + 1 == lastPage) UI_BlockClicks("HelpPanel->PlusButton");
     UI_AllowClicks("HelpPanel->MinusButton");
     return false;
 }
@@ -505,6 +503,8 @@ void m_gameSetUpOptionsPanel() {
     UI_HideControl("OptionsPanel");
 }
 }  // namespace
+
+bool m_gameWelcomeShows() { return PLR_IsFirstRun() && UI_IsControlVisible("WelcomePanel"); }
 
 void m_gameSetUpPanels() {
     bool welcome = PLR_IsFirstRun();

@@ -80,7 +80,7 @@ bool HS_NameEntryReceiver(const InputEvent* event) {
     // Mouse buttons have codes of their own, but only keys name the text.
     if (event->device != DEVICE_KEYBOARD) return false;
     if (m_hsChangesName(event->code)) m_hsTypingClick(std::strlen(text));
-    else if (event->code == SPACE) m_hsConfirm(text);
+    else if (event->code == SPACE || event->code == RETURN) m_hsConfirm(text);
     return false;
 }
 

@@ -51,6 +51,24 @@ void m_inFillKeyCodes() {
     m_keyCodes[VK_OEM_PLUS] = PLUS;
     m_keyCodes[VK_OEM_MINUS] = MINUS;
     m_keyCodes[VK_TAB] = TAB;
+    m_keyCodes[VK_LEFT] = LEFT;
+    m_keyCodes[VK_RIGHT] = RIGHT;
+    m_keyCodes[VK_UP] = UP;
+    m_keyCodes[VK_DOWN] = DOWN;
+    m_keyCodes[VK_PRIOR] = PAGE_UP;
+    m_keyCodes[VK_NEXT] = PAGE_DOWN;
+    m_keyCodes[VK_PAUSE] = PAUSE;
+    m_keyCodes[VK_GAMEPAD_DPAD_LEFT] = LEFT;
+    m_keyCodes[VK_GAMEPAD_DPAD_RIGHT] = RIGHT;
+    m_keyCodes[VK_GAMEPAD_DPAD_UP] = UP;
+    m_keyCodes[VK_GAMEPAD_DPAD_DOWN] = DOWN;
+    m_keyCodes[VK_GAMEPAD_A] = RETURN;
+    m_keyCodes[VK_GAMEPAD_B] = ESCAPE;
+    m_keyCodes[VK_GAMEPAD_X] = HINT;
+    m_keyCodes[VK_GAMEPAD_LEFT_SHOULDER] = SHIFT;
+    m_keyCodes[VK_GAMEPAD_RIGHT_SHOULDER] = SHIFT;
+    m_keyCodes[VK_GAMEPAD_MENU] = PAUSE;
+    m_keyCodes[VK_GAMEPAD_VIEW] = TAB;
     for (int c = '0'; c <= '9'; ++c) m_keyCodes[c] = static_cast<uint8_t>(c);
     for (int c = 'A'; c <= 'Z'; ++c) m_keyCodes[c] = static_cast<uint8_t>(c);
 }

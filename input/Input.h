@@ -21,7 +21,9 @@ enum InputDevice : int32_t {
 };
 
 // Key codes of InputEvent::code. Digits and letters use their character codes
-// ('0' … '9', 'A' … 'Z'; letters always upper case).
+// ('0' … '9', 'A' … 'Z'; letters always upper case). A gamepad's buttons arrive as
+// keys: the d-pad as the arrows, A as RETURN, B as ESCAPE, either shoulder as SHIFT,
+// Back as TAB, Start as PAUSE and X as HINT.
 enum KeyCode : int32_t {
     UNKNOWN = 0,
     ESCAPE = 1,
@@ -49,6 +51,14 @@ enum KeyCode : int32_t {
     PLUS = 23,
     MINUS = 24,
     TAB = 25,
+    LEFT = 26,
+    RIGHT = 27,
+    UP = 28,
+    DOWN = 29,
+    PAGE_UP = 30,
+    PAGE_DOWN = 31,
+    PAUSE = 32,  // the Pause key and a gamepad's Start button
+    HINT = 33,   // a gamepad's X button: the hint while held
 };
 
 // Lives on the dispatcher's stack; valid only during the receiver call.

@@ -5,6 +5,7 @@
 #include "platform/PL_DeviceAccess.h"
 #include "platform/PL_EventsAccess.h"
 #include "platform/PL_SignalsAccess.h"
+#include "platform/PL_GamepadAccess.h"
 #include "platform/PL_Window.h"
 #include "platform/PL_WindowAccess.h"
 
@@ -196,7 +197,7 @@ void m_evTranslate(const SDL_Event& e) {
         case SDL_KEYDOWN: m_evKey(e.key, true); break;
         case SDL_KEYUP: m_evKey(e.key, false); break;
         case SDL_QUIT: m_evCloseEveryWindow(); break;
-        default: break;
+        default: PL_TranslateGamepadEvent(e); break;
     }
 }
 

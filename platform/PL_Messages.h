@@ -91,6 +91,19 @@ enum : uint32_t {
     VK_OEM_5 = 0xDC,
     VK_OEM_6 = 0xDD,
     VK_OEM_7 = 0xDE,
+    // Game controller buttons.
+    VK_GAMEPAD_A = 0xC3,
+    VK_GAMEPAD_B = 0xC4,
+    VK_GAMEPAD_X = 0xC5,
+    VK_GAMEPAD_Y = 0xC6,
+    VK_GAMEPAD_RIGHT_SHOULDER = 0xC7,
+    VK_GAMEPAD_LEFT_SHOULDER = 0xC8,
+    VK_GAMEPAD_DPAD_UP = 0xCB,
+    VK_GAMEPAD_DPAD_DOWN = 0xCC,
+    VK_GAMEPAD_DPAD_LEFT = 0xCD,
+    VK_GAMEPAD_DPAD_RIGHT = 0xCE,
+    VK_GAMEPAD_MENU = 0xCF,
+    VK_GAMEPAD_VIEW = 0xD0,
 };
 
 inline PL_LParam PL_MakePointLParam(int x, int y) {

@@ -8,6 +8,7 @@
 #include "platform/PL_DeviceAccess.h"
 #include "platform/PL_EventsAccess.h"
 #include "platform/PL_File.h"
+#include "platform/PL_Gamepad.h"
 #include "platform/PL_Image.h"
 #include "platform/PL_System.h"
 #include "platform/PL_WindowAccess.h"
@@ -156,6 +157,7 @@ bool PL_OpenDisplay() {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     PL_WatchCloseRequests();
+    PL_StartGamepads();
     m_displayOpen = true;
     return true;
 }
@@ -165,6 +167,7 @@ void PL_CloseDisplay() {
     for (const PL_Window& w : m_windows)
         if (w.sdl) return;
     PL_StopWatchingCloseRequests();
+    PL_StopGamepads();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     m_displayOpen = false;
 }

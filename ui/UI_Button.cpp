@@ -12,6 +12,11 @@ void Button::Draw() {
     if (flags & CF_VISIBLE) DrawSpriteAtPosition();
 }
 
+bool Button::PressByKey(const InputEvent& event) {
+    if (clickSound && soundSwitch == 1) SS_PlaySound(clickSound);
+    return Notify(NOTICE_CLICKED, event);
+}
+
 bool Button::HandleInput(const InputEvent& event) {
     const bool leftButton = event.code == MOUSE_LEFT;
     if (event.kind == INPUT_MOVE) {

@@ -15,6 +15,8 @@ public:
     void Release() override;
     void Draw() override;
     bool HandleInput(const InputEvent& event) override;
+    // A click made by key: the click sound and NOTICE_CLICKED.
+    bool PressByKey(const InputEvent& event);
 
     void EnableSound() { soundSwitch = 1; }
     void DisableSound() { soundSwitch = 0; }

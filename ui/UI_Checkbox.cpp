@@ -26,6 +26,14 @@ void Checkbox::SetChecked(bool checked) {
     showState();
 }
 
+bool Checkbox::ToggleByKey(const InputEvent& event) {
+    if (clickSound) SS_PlaySound(clickSound);
+    const bool checked = !(state & CHECKBOX_CHECKED);
+    SetChecked(checked);
+    if (!checked && (state & CHECKBOX_OVER)) GS_SetSpriteCell(sprite, 1);
+    return Notify(checked ? NOTICE_CHECKED : NOTICE_UNCHECKED, event);
+}
+
 bool Checkbox::HandleInput(const InputEvent& event) {
     const bool leftButton = event.code == MOUSE_LEFT;
     switch (event.kind) {

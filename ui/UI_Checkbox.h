@@ -21,6 +21,8 @@ public:
 
     // No notice: the game sets the state to match what it already knows.
     void SetChecked(bool checked);
+    // A click made by key: the click sound, the state turned over and its notice.
+    bool ToggleByKey(const InputEvent& event);
 
     uint32_t state;
     Sound clickSound;

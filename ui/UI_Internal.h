@@ -2,12 +2,22 @@
 // Toolkit state shared by the units of the ui module.
 #include <cstdint>
 
+#include "ui/UI_Main.h"
+
 struct InputEvent;
 
 // The loaded-control count rises when a Load succeeds and falls on Release.
 void m_uiCountLoaded(int32_t delta);
 // Runs the dispatching receiver again with the most recent pointer move.
 void m_uiReplayPointerMove();
+// Slot index of the control table (0 … UI_MAX_CONTROLS − 1).
+ControlHandle m_uiSlot(int32_t index);
+// False while the global click lock holds.
+bool m_uiClicksUnlocked();
+// The keyboard focus: its receiver, and its ring drawn over everything else.
+bool m_uiFocusReceiver(const InputEvent* event);
+void m_uiDrawFocus();
+void m_uiReleaseFocus();
 
 // Truncation towards zero that stays defined for any float the files may hold:
 // NaN gives 0, values beyond the integer range are held at its ends.

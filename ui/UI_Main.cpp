@@ -29,6 +29,7 @@ int32_t g_count = 0;
 bool g_started = false;
 int32_t g_dispatcherId = 0;
 int32_t g_recorderId = 0;
+int32_t g_focusId = 0;
 InputEvent g_lastPointerMove{};
 bool g_clicksUnlocked = true;
 
@@ -163,6 +164,9 @@ void m_uiReloadPosition(Control* control) {
 
 void m_uiCountLoaded(int32_t delta) { g_count += delta; }
 
+ControlHandle m_uiSlot(int32_t index) { return &g_table[index]; }
+bool m_uiClicksUnlocked() { return g_clicksUnlocked; }
+
 void m_uiReplayPointerMove() {
     const InputEvent replay = g_lastPointerMove;
     m_uiDispatch(&replay);
@@ -172,6 +176,7 @@ void UI_Startup() {
     if (g_started) return;
     g_dispatcherId = IN_AddReceiver(m_uiDispatch, true);
     g_recorderId = IN_AddReceiver(m_uiRecordPointerMove, true);
+    g_focusId = IN_AddReceiver(m_uiFocusReceiver, true);
     g_lastPointerMove = InputEvent{};
     g_started = true;
 }
@@ -181,6 +186,8 @@ void UI_Shutdown() {
     g_started = false;
     IN_RemoveReceiver(g_dispatcherId);
     IN_RemoveReceiver(g_recorderId);
+    IN_RemoveReceiver(g_focusId);
+    m_uiReleaseFocus();
     for (int32_t i = 0; i < UI_MAX_CONTROLS; ++i) {
         Control* control = g_table[i];
         if (!control) continue;
@@ -240,6 +247,7 @@ void UI_Draw() {
     m_uiForEachControl([](Control* control) {
         if (control->flags & CF_VISIBLE) control->Draw();
     });
+    m_uiDrawFocus();
 }
 
 void UI_LockClicks() { g_clicksUnlocked = false; }

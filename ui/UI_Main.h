@@ -72,6 +72,20 @@ int32_t UI_GetValue(const char* path);
 void UI_SetValue(const char* path, int32_t value);
 void UI_SetMaximum(const char* path, int32_t maximum);
 
+// The keyboard focus: a ring round one of the buttons, checkboxes and sliders the
+// pointer could click now, taken in reading order (top to bottom, a line left to right).
+// Tab / Shift + Tab move it, Enter or Space press its button or toggle its box, the
+// left and right arrows step its slider (Page Up / Page Down ten steps). A pointer
+// move hides the ring until the next key; a control that can no longer be clicked loses it.
+bool UI_FocusNext();
+bool UI_FocusPrevious();
+// Null when nothing has the focus.
+ControlHandle UI_GetFocus();
+bool UI_IsFocusShown();
+// Presses the button or toggles the box by key, as a click would; false when the
+// control cannot be clicked now or is of another class.
+bool UI_PressControl(const char* path, const InputEvent* event);
+
 // Operations on the handles kept from UI_Load.
 void UI_ShowPanel(ControlHandle handle);
 void UI_HidePanel(ControlHandle handle);

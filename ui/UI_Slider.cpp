@@ -120,6 +120,14 @@ void Slider::SetValue(int32_t newValue) {
     offsetForValue();
 }
 
+bool Slider::StepByKey(int32_t steps, const InputEvent& event) {
+    int32_t target = value + steps;
+    if (target > maximum) target = maximum;
+    if (target < 0) target = 0;
+    SetValue(target);
+    return Notify(NOTICE_VALUE_CHANGED, event);
+}
+
 void Slider::stepOnTrack(const InputEvent& event) {
     Button* button = handleButton();
     const float x = float(event.x);

@@ -28,6 +28,8 @@ public:
 
     // Places the handle for the value; no notice.
     void SetValue(int32_t newValue);
+    // Steps made by key, kept within 0 ... maximum, then NOTICE_VALUE_CHANGED.
+    bool StepByKey(int32_t steps, const InputEvent& event);
 
     int32_t maximum;
     float dragOffset;

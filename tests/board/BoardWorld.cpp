@@ -26,6 +26,8 @@ const uint32_t kBlockFileColour[9] = {0,        0xC00000, 0x00C000, 0x0000C0, 0x
 const uint32_t kBackgroundColour = 0x203040;
 const uint32_t kPausedColour = 0xE0E0E0;
 const uint32_t kGameOverColour = 0x602000;
+const uint32_t kCursorColour = 0xF8F8F8;
+const int32_t kCursorBand = 4;
 
 HookLog g_hooks;
 
@@ -37,10 +39,9 @@ const char* const kSounds[] = {
     "HighScore.wav",      "GameOver.wav",   "LittleTime.wav",   "LevelCompleteAnim.wav",
 };
 
-void AddSprite(std::vector<FdEntry>& entries, const std::string& name, uint32_t width, uint32_t height,
-               uint32_t colour, float x = 0, float y = 0) {
+void AddPictureSprite(std::vector<FdEntry>& entries, const std::string& name, uint32_t width, uint32_t height,
+                      const std::vector<uint8_t>& png, float x = 0, float y = 0) {
     std::string picture = name.substr(0, name.size() - 4) + ".png";
-    std::vector<uint8_t> png = PNGW_Solid(width, height, 0xFF000000u | colour);
     ASSERT_FALSE(png.empty());
     entries.push_back({".\\Data\\Pictures\\" + picture, png});
     SpriteFile sprite;
@@ -53,6 +54,26 @@ void AddSprite(std::vector<FdEntry>& entries, const std::string& name, uint32_t 
     std::vector<uint8_t> spr;
     ASSERT_TRUE(SPR_Write(sprite, spr));
     entries.push_back({".\\Data\\Sprites\\" + name, spr});
+}
+
+void AddSprite(std::vector<FdEntry>& entries, const std::string& name, uint32_t width, uint32_t height,
+               uint32_t colour, float x = 0, float y = 0) {
+    AddPictureSprite(entries, name, width, height, PNGW_Solid(width, height, 0xFF000000u | colour), x, y);
+}
+
+void AddFrameSprite(std::vector<FdEntry>& entries, const std::string& name, uint32_t size, uint32_t colour) {
+    std::vector<uint8_t> rgba(size * size * 4, 0);
+    for (uint32_t y = 0; y < size; ++y)
+        for (uint32_t x = 0; x < size; ++x) {
+            bool band = x < uint32_t(kCursorBand) || y < uint32_t(kCursorBand) || x >= size - kCursorBand ||
+                        y >= size - kCursorBand;
+            if (!band) continue;
+            uint8_t* p = &rgba[(y * size + x) * 4];
+            p[0] = uint8_t(colour >> 16), p[1] = uint8_t(colour >> 8), p[2] = uint8_t(colour), p[3] = 0xFF;
+        }
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(PNGW_Write(size, size, rgba, png));
+    AddPictureSprite(entries, name, size, size, png);
 }
 
 PanelControl MakeControl(const std::string& name, int32_t type, std::vector<PanelControl> children = {}) {
@@ -168,6 +189,7 @@ void BoardTest::SetUp() {
     AddSprite(entries, "GamePaused.spr", 100, 50, kPausedColour);
     AddSprite(entries, "GameOver.spr", 100, 50, kGameOverColour);
     AddSprite(entries, "Widget.spr", 10, 10, 0x101010);
+    AddFrameSprite(entries, "BoardCursor.spr", 60, kCursorColour);
     // The number and name boxes need a font.
     entries.push_back({".\\Data\\GameFont.png", PNGW_Solid(16 * FM_CELL_SIZE, 16 * FM_CELL_SIZE, 0xFFFFFFFFu)});
     std::vector<uint8_t> widths;

@@ -22,6 +22,9 @@ extern const uint32_t kBlockFileColour[9];  // by the number in "NormalBlockN.sp
 extern const uint32_t kBackgroundColour;
 extern const uint32_t kPausedColour;
 extern const uint32_t kGameOverColour;
+// The cursor's picture: a band of this colour round a cell, clear inside.
+extern const uint32_t kCursorColour;
+extern const int32_t kCursorBand;
 
 // The picture colour a block of the kind shows.
 uint32_t KindColour(int32_t kind);

@@ -226,7 +226,7 @@ TEST_F(DataTest, ControlsShowTheCellsTheirClassesUse) {
       EXPECT_GT(GS_GetSpriteWidth(c->sprite), GS_GetSpriteWidth(handle->sprite)) << c->fullPath;
     }
   }
-  EXPECT_EQ(GS_GetSpriteCellCount(Find("HelpPanel->HelpTextPanel")->sprite), 5);
+  EXPECT_EQ(GS_GetSpriteCellCount(Find("HelpPanel->HelpTextPanel")->sprite), 6);
 }
 
 struct Box {

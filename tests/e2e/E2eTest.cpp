@@ -933,3 +933,174 @@ TEST_F(E2e, OptionsAndTheTableOverTheWelcomeScreenLeaveItsButtonAlone) {
     EXPECT_GT(welcomeButton(back), 0.9);
     CloseByCloseBox(game);
 }
+
+namespace {
+
+// The game's own data, but every level a board of four colours one shift away from solved.
+bool WriteOneShiftData(const GameRun& game) {
+    const std::string source = game.path("data-source");
+    std::filesystem::remove_all(source);
+    std::filesystem::copy(MV_E2E_SOURCE_DIR "/data", source, std::filesystem::copy_options::recursive);
+    std::string table;
+    for (int level = 0; level < 100; ++level) table += "40 30 20 10  0 0 0 0  300 1\n";
+    {
+        std::ofstream out(source + "/difficulty.txt", std::ios::trunc);
+        out << table;
+    }
+    pid_t pid = XS_Spawn({MV_E2E_MKDATA, "--data", source, "--fonts", MV_E2E_FONT_DIR, "--out", game.folder()}, {});
+    return XS_WaitExit(pid, 60000) == 0;
+}
+
+// Whether every colour of the board forms one group, neighbours wrapping round the edges.
+bool AllJoined(const std::vector<int>& kinds) {
+    std::vector<bool> seen(100, false);
+    std::vector<bool> kindDone(16, false);
+    for (int start = 0; start < 100; ++start) {
+        if (seen[start]) continue;
+        if (kindDone[kinds[start]]) return false;  // a second group of a colour already met
+        kindDone[kinds[start]] = true;
+        std::vector<int> stack{start};
+        seen[start] = true;
+        while (!stack.empty()) {
+            int cell = stack.back();
+            stack.pop_back();
+            int r = cell / 10, c = cell % 10;
+            for (int next : {(r + 9) % 10 * 10 + c, (r + 1) % 10 * 10 + c, r * 10 + (c + 9) % 10, r * 10 + (c + 1) % 10})
+                if (!seen[next] && kinds[next] == kinds[cell]) {
+                    seen[next] = true;
+                    stack.push_back(next);
+                }
+        }
+    }
+    return true;
+}
+
+// One board shift: a row (right +1 / left -1) or a column (down +1 / up -1).
+struct Shift {
+    bool row;
+    int line, step;
+};
+
+std::vector<int> Shifted(std::vector<int> kinds, const Shift& s) {
+    std::vector<int> out = kinds;
+    for (int i = 0; i < 10; ++i) {
+        int from = (i - s.step + 10) % 10;
+        if (s.row) out[s.line * 10 + i] = kinds[s.line * 10 + from];
+        else out[i * 10 + s.line] = kinds[from * 10 + s.line];
+    }
+    return out;
+}
+
+// The colour class of every cell of the picture.
+std::vector<int> Kinds(const Cells& cells) {
+    std::vector<uint32_t> classes;
+    std::vector<int> kinds;
+    for (int r = 0; r < 10; ++r)
+        for (int c = 0; c < 10; ++c) {
+            size_t k = 0;
+            while (k < classes.size() && !SameColour(classes[k], cells[r][c])) ++k;
+            if (k == classes.size()) classes.push_back(cells[r][c]);
+            kinds.push_back(int(std::min<size_t>(k, 15)));
+        }
+    return kinds;
+}
+
+bool White(const Screenshot& shot, const ScreenMap& map, int backX, int backY) {
+    return SameColour(ART_MeanColour(shot, map, backX, backY, 1, 1), 0xFFFFFF);
+}
+
+bool Ringed(const Screenshot& shot, const ScreenMap& map, const std::string& path) {
+    const LayoutRect& r = At(path);
+    // The ring's bright core lies two pixels outside the control's left and top edges.
+    return White(shot, map, r.x - 2, int(r.centreY())) && White(shot, map, int(r.centreX()), r.y - 2);
+}
+
+// A key opens a panel and Escape closes it: one of its pictures shows, then goes. The picture after.
+Screenshot OpenThenEscape(ScreenMap& map, const char* key, const std::string& path, const std::string& picture) {
+    g_x->key(key);
+    Screenshot open = Settled(map);
+    EXPECT_GT(Shows(open, map, path, picture), 0.8) << path;
+    g_x->key("Escape");
+    Screenshot closed = Settled(map);
+    EXPECT_LT(Shows(closed, map, path, picture), 0.5) << path;
+    return closed;
+}
+
+}  // namespace
+
+TEST_F(E2e, KeysAloneOpenTheScreensAndSolveALevel) {
+    GameRun game(folder());
+    ASSERT_TRUE(WriteOneShiftData(game));
+    game.write("Mervane.cfg", Le32({2, 10, 1, 60, 60}));  // Strategy, difficulty 10, windowed
+    ASSERT_TRUE(game.start(*g_x));
+    ScreenMap map;
+    ASSERT_TRUE(game.waitLog("startup complete\n"));
+    ASSERT_TRUE(game.waitWindow(*g_x, map));
+    Settled(map);
+    // The one click: it gives the window the keyboard. From here on only keys.
+    ClickAt(map, 300, 100);
+    g_x->key("Escape");  // the welcome screen's way out
+    Screenshot start = Settled(map);
+    ASSERT_GT(Shows(start, map, "StartPanel->GameModePanel", "GameModePanel"), 0.9);
+
+    // Reading order on the start screen: Credits, the two modes, the slider, Start, Options.
+    for (int i = 0; i < 6; ++i) g_x->key("Tab");
+    Screenshot ringed = Settled(map);
+    Keep(ringed, "focus-options");
+    EXPECT_TRUE(Ringed(ringed, map, "MainPanel->OptionsButton"));
+    EXPECT_FALSE(Ringed(ringed, map, "MainPanel->HelpButton"));
+    Screenshot closed = OpenThenEscape(map, "Return", "OptionsPanel->SoundVolumePanel", "SoundVolumePanel");
+    EXPECT_GT(Shows(closed, map, "StartPanel->GameModePanel", "GameModePanel"), 0.9);
+
+    // Back to Start, and play.
+    g_x->key("shift+Tab");
+    Screenshot onStart = Settled(map);
+    Keep(onStart, "focus-start");
+    EXPECT_TRUE(Ringed(onStart, map, "StartPanel->StartButton"));
+    g_x->key("space");
+    Sleep(500);
+    Screenshot playing = Settled(map, 20000);
+    Keep(playing, "keys-playing");
+    // The start button is opaque all over, so blocks never pass for it (the header's thin letters may).
+    ASSERT_LT(Shows(playing, map, "StartPanel->StartButton", "StartButton_0"), 0.5);
+    EXPECT_EQ(ReadNumber(playing, map, "MainPanel->MovesOutbox", "MovesOutbox"), 1);
+    // The cursor's frame on the first cell.
+    EXPECT_TRUE(White(playing, map, 3, 30));
+    EXPECT_FALSE(White(playing, map, 63, 90));
+
+    const std::vector<int> kinds = Kinds(BoardCells(playing, map));
+    ASSERT_FALSE(AllJoined(kinds));
+    Shift solving{};
+    bool found = false;
+    for (int line = 0; line < 10 && !found; ++line)
+        for (bool row : {true, false})
+            for (int step : {1, -1})
+                if (!found && AllJoined(Shifted(kinds, {row, line, step}))) solving = {row, line, step}, found = true;
+    ASSERT_TRUE(found) << "no single shift solves the board on screen";
+
+    for (int i = 0; i < solving.line; ++i) g_x->key(solving.row ? "Down" : "Right");
+    Screenshot aimed = Settled(map);
+    const int cx = solving.row ? 0 : solving.line * 60, cy = solving.row ? solving.line * 60 : 0;
+    EXPECT_TRUE(White(aimed, map, cx + 3, cy + 30)) << "the cursor is not on its line";
+    const char* arrow = solving.row ? (solving.step > 0 ? "shift+Right" : "shift+Left")
+                                    : (solving.step > 0 ? "shift+Down" : "shift+Up");
+    g_x->key(arrow);
+    Screenshot stats = Settled(map);
+    Keep(stats, "keys-statistics");
+    EXPECT_GT(Shows(stats, map, "LevelStatsPanel->LevelCompletePanel", "LevelCompletePanel"), 0.8);
+    EXPECT_EQ(ReadNumber(stats, map, "MainPanel->MovesOutbox", "MovesOutbox"), 0);
+
+    // The next level; Escape asks whether to leave, Escape again goes back to the game.
+    Sleep(3000);
+    Settled(map, 20000);
+    OpenThenEscape(map, "Escape", "ExitPanel->ExitProgramButton", "ExitProgramButton_0");
+
+    // Leaving by keys: the dialog's buttons in order, End this game, Quit Mervane, Back.
+    g_x->key("Escape");
+    Settled(map);
+    g_x->key("Tab");
+    g_x->key("Tab");
+    g_x->key("Return");
+    EXPECT_EQ(game.waitExit(), 2);
+    ExpectCleanLog(game.read("Mervane.log"));
+}

@@ -7,6 +7,7 @@
 
 #include "platform/PL_Device.h"
 #include "platform/PL_Events.h"
+#include "platform/PL_Gamepad.h"
 #include "platform/PL_Window.h"
 #include "platform/PL_WindowAccess.h"
 
@@ -218,6 +219,53 @@ TEST_F(Events, MouseLeaveComesOncePerRequest) {
     EXPECT_EQ(got[1].id, WM_MOUSELEAVE);
     pushWindowEvent(SDL_WINDOWEVENT_LEAVE);
     EXPECT_TRUE(drain().empty()) << "a leave nobody asked for is not reported";
+}
+
+// A controller plugged in while the game runs, its buttons pressed and released, then pulled out.
+TEST_F(Events, GamepadButtonsBecomeKeysAndControllersComeAndGo) {
+    ASSERT_EQ(PL_GetGamepadCount(), 0);
+    // The headless window never has the focus; SDL keeps a controller quiet for a window in the background.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                           SDL_CONTROLLER_BUTTON_MAX, 0);
+    if (device < 0) GTEST_SKIP() << "no virtual joystick here: " << SDL_GetError();
+    SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device);
+    drain();
+    ASSERT_EQ(PL_GetGamepadCount(), 1);
+    SDL_Joystick* joystick = SDL_JoystickFromInstanceID(id);
+    ASSERT_NE(joystick, nullptr);
+
+    struct Case {
+        SDL_GameControllerButton button;
+        uint32_t vk;  // 0: no key at all
+    } cases[] = {
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, VK_GAMEPAD_DPAD_LEFT}, {SDL_CONTROLLER_BUTTON_DPAD_UP, VK_GAMEPAD_DPAD_UP},
+        {SDL_CONTROLLER_BUTTON_A, VK_GAMEPAD_A},                 {SDL_CONTROLLER_BUTTON_B, VK_GAMEPAD_B},
+        {SDL_CONTROLLER_BUTTON_X, VK_GAMEPAD_X},                 {SDL_CONTROLLER_BUTTON_START, VK_GAMEPAD_MENU},
+        {SDL_CONTROLLER_BUTTON_BACK, VK_GAMEPAD_VIEW},           {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, VK_GAMEPAD_LEFT_SHOULDER},
+        {SDL_CONTROLLER_BUTTON_GUIDE, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(SDL_GameControllerGetStringForButton(c.button));
+        for (bool down : {true, false}) {
+            ASSERT_EQ(SDL_JoystickSetVirtualButton(joystick, c.button, down ? SDL_PRESSED : SDL_RELEASED), 0);
+            SDL_JoystickUpdate();
+            std::vector<PL_Message> got = drain();
+            if (c.vk == 0) {
+                EXPECT_TRUE(got.empty());
+                continue;
+            }
+            ASSERT_EQ(got.size(), 1u);
+            EXPECT_EQ(got[0].id, down ? WM_KEYDOWN : WM_KEYUP);
+            EXPECT_EQ(got[0].wParam, c.vk);
+            EXPECT_EQ(got[0].window, window);
+        }
+    }
+
+    ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0);
+    drain();
+    EXPECT_EQ(PL_GetGamepadCount(), 0);
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, nullptr);
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST_F(HighScores, EndGameGoesStraightToTheStartScreenWithoutAHighScore) {
     EXPECT_TRUE(Clickable("MainPanel->OptionsButton"));
 }
 
-TEST_F(HighScores, NameEntryClicksOncePerChangeIgnoresReturnAndConfirmsWithSpace) {
+TEST_F(HighScores, NameEntryClicksOncePerChangeAndReturnConfirmsAsSpaceDoes) {
     StartWith(PlayerFile(true, false));
     PlayAndEnd(MODE_TIMETRIAL);
     ASSERT_TRUE(Visible("HighScoreInboxPanel"));
@@ -109,9 +109,6 @@ TEST_F(HighScores, NameEntryClicksOncePerChangeIgnoresReturnAndConfirmsWithSpace
 
     int32_t confirms = HS_GetConfirmRequests();
     Key(VK_RETURN);
-    EXPECT_TRUE(Visible("HighScoreInboxPanel"));
-    EXPECT_EQ(HS_GetConfirmRequests(), confirms);
-    Key(VK_SPACE);
     EXPECT_EQ(HS_GetConfirmRequests(), confirms + 1);
     EXPECT_FALSE(Visible("HighScoreInboxPanel"));
     EXPECT_TRUE(Visible("HighScoreTablePanel"));

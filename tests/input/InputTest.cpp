@@ -79,7 +79,14 @@ TEST_F(InputTest, KeysMapThroughTheTableAndUnknownOnesStillArrive) {
         {VK_ESCAPE, ESCAPE}, {VK_RETURN, RETURN}, {VK_BACK, BACKSPACE}, {VK_SPACE, SPACE},
         {VK_F1, F1},         {VK_F12, F12},       {VK_SHIFT, SHIFT},    {VK_CONTROL, CTRL},
         {VK_OEM_PLUS, PLUS}, {VK_OEM_MINUS, MINUS}, {VK_TAB, TAB},      {'0', '0'},
-        {'9', '9'},          {'A', 'A'},          {'Z', 'Z'},           {VK_LEFT, UNKNOWN},
+        {'9', '9'},          {'A', 'A'},          {'Z', 'Z'},           {VK_LEFT, LEFT},
+        {VK_RIGHT, RIGHT},   {VK_UP, UP},         {VK_DOWN, DOWN},      {VK_PRIOR, PAGE_UP},
+        {VK_NEXT, PAGE_DOWN}, {VK_PAUSE, PAUSE},
+        // A gamepad's buttons stand in for the keys the game plays with.
+        {VK_GAMEPAD_DPAD_LEFT, LEFT}, {VK_GAMEPAD_DPAD_RIGHT, RIGHT}, {VK_GAMEPAD_DPAD_UP, UP},
+        {VK_GAMEPAD_DPAD_DOWN, DOWN}, {VK_GAMEPAD_A, RETURN},         {VK_GAMEPAD_B, ESCAPE},
+        {VK_GAMEPAD_X, HINT},         {VK_GAMEPAD_LEFT_SHOULDER, SHIFT}, {VK_GAMEPAD_RIGHT_SHOULDER, SHIFT},
+        {VK_GAMEPAD_MENU, PAUSE},     {VK_GAMEPAD_VIEW, TAB},         {VK_GAMEPAD_Y, UNKNOWN},
         {VK_NUMPAD0, UNKNOWN}, {VK_ADD, UNKNOWN}, {VK_OEM_COMMA, UNKNOWN}, {'a', UNKNOWN},
         {0x1FF, UNKNOWN},  // beyond the table
     };

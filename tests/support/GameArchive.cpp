@@ -202,7 +202,9 @@ bool GA_Entries(const GameArchiveOptions& options, std::vector<FdEntry>& entries
          AddSprite(entries, "Button", 4, 4, 3, 0x505000, error) &&
          AddSprite(entries, "HelpPages", 4, 4, 5, 0x005050, error) &&
          AddSprite(entries, "Track", 100, 4, 1, 0x008000, error) &&
-         AddSprite(entries, "Handle", 10, 10, 3, 0x800000, error);
+         AddSprite(entries, "Handle", 10, 10, 3, 0x800000, error) &&
+         AddSprite(entries, "BoardCursor", 4, 4, 1, 0xF0F0F0, error) &&
+         AddSprite(entries, "FocusRing", 16, 6, 2, 0xF0F000, error);
 
     std::vector<uint8_t> metrics;
     ok = ok && FM_Write(std::vector<uint8_t>(FM_GLYPH_COUNT, 16), metrics, error);

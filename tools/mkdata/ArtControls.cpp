@@ -3,6 +3,8 @@
 #include "tools/mkdata/ArtBlocks.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 #include <sstream>
 
 namespace {
@@ -328,6 +330,51 @@ bool m_table(const ArtSpec& s, Picture& out, std::string& error) {
   return true;
 }
 
+// Bands from the outside in, black round white, so the frame reads on every colour
+// and on dark wood alike, and still under a tint, which only colours the white.
+void m_ring(cairo_t* cr, double x, double y, double w, double h, const std::vector<std::pair<double, Rgb>>& bands) {
+  double inset = 0;
+  for (const auto& band : bands) {
+    double half = band.first / 2;
+    cairo_rectangle(cr, x + inset + half, y + inset + half, w - 2 * inset - band.first, h - 2 * inset - band.first);
+    ART_SetColour(cr, band.second);
+    cairo_set_line_width(cr, band.first);
+    cairo_stroke(cr);
+    inset += band.first;
+  }
+}
+
+// The keyboard's cursor: one cell framed, open in the middle.
+Picture m_cursor(const ArtSpec& s) {
+  Canvas c(s.width, s.height);
+  m_ring(c.cr(), 0, 0, s.width, s.height, {{2, ART_Hex(0x000000)}, {3, ART_Hex(0xffffff)}, {1.5, ART_Hex(0x000000)}});
+  return c.finish();
+}
+
+// The focus ring is laid from two tiles along the focused control's edges:
+// a horizontal one (width x height) and the same turned upright.
+std::vector<Picture> m_focus(const ArtSpec& s) {
+  std::vector<Picture> cells;
+  for (bool upright : {false, true}) {
+    int w = upright ? s.height : s.width, h = upright ? s.width : s.height;
+    Canvas c(w, h);
+    cairo_t* cr = c.cr();
+    double across = upright ? w : h;
+    // One black pixel on each side of a bright core.
+    const double edges[4] = {0, 1, across - 1, across};
+    const Rgb bands[3] = {ART_Hex(0x000000), ART_Hex(0xffffff), ART_Hex(0x000000)};
+    for (int i = 0; i < 3; ++i) {
+      double from = edges[i], size = edges[i + 1] - edges[i];
+      if (upright) cairo_rectangle(cr, from, 0, size, h);
+      else cairo_rectangle(cr, 0, from, w, size);
+      ART_SetColour(cr, bands[i]);
+      cairo_fill(cr);
+    }
+    cells.push_back(c.finish());
+  }
+  return cells;
+}
+
 }  // namespace
 
 std::vector<Picture> ART_Control(const ArtSpec& s, std::string& error) {
@@ -353,6 +400,8 @@ std::vector<Picture> ART_Control(const ArtSpec& s, std::string& error) {
     return {p};
   }
   if (st == "banner") return {ART_Banner(s.width, s.height, s.label, s.sub)};
+  if (st == "cursor") return {m_cursor(s)};
+  if (st == "focus") return m_focus(s);
   error = "unknown art style \"" + st + "\"";
   return {};
 }

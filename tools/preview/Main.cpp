@@ -62,11 +62,11 @@ bool m_firstRunScreens(Script& s) {
     if (!s.Click("OptionsPanel->CloseButtonSmall")) return false;
 
     if (!s.Click("MainPanel->HelpButton") || !s.Expect("HelpPanel")) return false;
-    for (int page = 1; page <= 5; ++page) {
+    for (int page = 1; page <= 6; ++page) {
         if (page > 1 && !s.Click("HelpPanel->PlusButton")) return false;
         if (!s.Shot(("help-" + std::to_string(page)).c_str())) return false;
     }
-    for (int page = 5; page > 1; --page)
+    for (int page = 6; page > 1; --page)
         if (!s.Click("HelpPanel->MinusButton")) return false;
     if (!s.Click("HelpPanel->HelpCloseButton")) return false;
 
@@ -100,7 +100,10 @@ bool m_timetrialScreens(Script& s) {
     PV_DragRow(3, 1);
     PV_Frames(10);
     if (!BI_IsTintApplied()) return s.Fail("the Tinter did not tint the screen");
-    if (!s.Shot("tint")) return false;
+    // The keyboard's frame on the Tinter that came round, and the focus ring on a button, under the tint.
+    for (int i = 0; i < 3; ++i) PV_Key(VK_DOWN);
+    PV_Key(VK_TAB);
+    if (!s.Shot("tint", false)) return false;
 
     // The clock runs out: the game-over banner, then the start screen (no score to enter).
     CLK_AdvanceTicks(uint32_t(GM_GetTimeLeft()) * 1000u);
