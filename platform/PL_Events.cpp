@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "platform/PL_Audio.h"
 #include "platform/PL_DeviceAccess.h"
 #include "platform/PL_Window.h"
 #include "platform/PL_WindowAccess.h"
@@ -163,6 +164,8 @@ void m_evPop(PL_Message& message) {
 bool PL_WaitMessage(PL_Message& message) {
     m_evDrain();
     while (m_count == 0) {
+        // Nothing but messages can move the game on now, so nothing need stay awake meanwhile.
+        PL_AudioRest();
         SDL_Event e;
         if (!SDL_WasInit(SDL_INIT_EVENTS) || !SDL_WaitEvent(&e)) return false;
         m_evTranslate(e);
@@ -173,6 +176,8 @@ bool PL_WaitMessage(PL_Message& message) {
 }
 
 bool PL_PeekMessage(PL_Message& message) {
+    // Frames run again: the sound device is wanted.
+    PL_AudioWake();
     m_evDrain();
     if (m_count == 0) return false;
     m_evPop(message);
