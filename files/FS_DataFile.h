@@ -25,3 +25,8 @@ int32_t FD_CloseFile(DataFileHandle& handle);
 // The entry's full stored path.
 const char* FD_GetFilePath(DataFileHandle handle);
 uint32_t FD_GetFileSize(DataFileHandle handle);
+
+// The entries in stored order, for reading ahead of need: their number and each
+// one's stored path ("" outside the directory or without an archive).
+int32_t FD_GetEntryCount();
+const char* FD_GetEntryPath(int32_t index);

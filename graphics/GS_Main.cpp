@@ -127,6 +127,8 @@ int32_t GS_Startup(const char* title, void* instance, int32_t width, int32_t hei
     m_gs.height = height;
     m_gs.x = m_gs.y = 0;
 
+    // The pictures decode on other threads while the display and its driver come up.
+    m_gsDecodeArchiveAhead();
     if (!PL_OpenDisplay()) {
         LOG_Write(LOG_ERROR | LOG_FILE, "creating Direct3D failed\n");
         return RESULT_FAILED;
@@ -166,6 +168,8 @@ void GS_Shutdown() {
         GS_ShutdownTextSystem();
     }
     // What a failed start-up left behind goes too.
+    m_gsDropAhead();
+    PL_StopPngDecoding();
     m_gsShutdownDevice();
     if (m_gs.window) {
         PL_DestroyWindow(m_gs.window);
@@ -189,7 +193,10 @@ void GS_Present() {
 }
 
 int32_t GS_BeginScene() { return m_gs.deviceCreated && PL_BeginScene() ? RESULT_OK : RESULT_FAILED; }
-int32_t GS_EndScene() { return m_gs.deviceCreated && PL_EndScene() ? RESULT_OK : RESULT_FAILED; }
+int32_t GS_EndScene() {
+    m_gsEndSceneAhead();
+    return m_gs.deviceCreated && PL_EndScene() ? RESULT_OK : RESULT_FAILED;
+}
 
 void GS_Clear(uint32_t colour) {
     if (m_gs.deviceCreated) PL_Clear(colour);
