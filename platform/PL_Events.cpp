@@ -10,6 +10,7 @@
 namespace {
 const int kQueueSize = 256;
 const int kLeaveSlots = 4;
+const int kRestAfterMs = 500;
 
 PL_Message m_queue[kQueueSize];
 int m_head = 0;
@@ -164,10 +165,14 @@ void m_evPop(PL_Message& message) {
 bool PL_WaitMessage(PL_Message& message) {
     m_evDrain();
     while (m_count == 0) {
-        // Nothing but messages can move the game on now, so nothing need stay awake meanwhile.
-        PL_AudioRest();
         SDL_Event e;
-        if (!SDL_WasInit(SDL_INIT_EVENTS) || !SDL_WaitEvent(&e)) return false;
+        if (!SDL_WasInit(SDL_INIT_EVENTS)) return false;
+        // A wait that lasts means nothing but messages moves the game on, so nothing need
+        // stay awake meanwhile; a short one (the focus coming back) keeps the sound device.
+        if (!SDL_WaitEventTimeout(&e, kRestAfterMs)) {
+            PL_AudioRest();
+            if (!SDL_WaitEvent(&e)) return false;
+        }
         m_evTranslate(e);
         m_evDrain();
     }

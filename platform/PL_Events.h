@@ -13,7 +13,7 @@
 
 struct PL_Window;
 
-// Blocks until a message is there, the sound device resting meanwhile (PL_AudioRest).
+// Blocks until a message is there; the sound device rests (PL_AudioRest) once it has waited half a second.
 // False only when the event system fails.
 bool PL_WaitMessage(PL_Message& message);
 // Takes one waiting message; false when none waits. Wakes the sound device.

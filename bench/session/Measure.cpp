@@ -258,11 +258,18 @@ bool MeasureOnce(const XSession& x, const std::string& program, const std::strin
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     Clock::time_point t0;
     const pid_t pid = Spawn(game.path("mervane"), env, {{3, samples}, {4, startup}}, t0);
-    if (pid < 0) return false;
+    if (pid < 0) {
+        std::fprintf(stderr, "mv_measure: %s did not start\n", game.path("mervane").c_str());
+        return false;
+    }
 
     WindowBox window;
     out.startupMs = WaitForPicture(x, "Mervane Demo", t0, window);
     if (out.startupMs < 0) {
+        const std::string shot = std::filesystem::temp_directory_path() / "mervane-measure-no-picture.png";
+        x.grab().savePng(shot);
+        std::fprintf(stderr, "mv_measure: the game in %s showed no picture (the screen: %s)\n", folder.c_str(),
+                     shot.c_str());
         kill(pid, SIGKILL);
         XS_WaitExit(pid, 5000);
         return false;
