@@ -127,12 +127,14 @@ int32_t GS_Startup(const char* title, void* instance, int32_t width, int32_t hei
     m_gs.height = height;
     m_gs.x = m_gs.y = 0;
 
-    // The pictures decode on other threads while the display and its driver come up.
-    m_gsDecodeArchiveAhead();
     if (!PL_OpenDisplay()) {
         LOG_Write(LOG_ERROR | LOG_FILE, "creating Direct3D failed\n");
         return RESULT_FAILED;
     }
+    // The pictures decode on other threads while the window, the context and the panels come up.
+    // Not before the display is open: opening it may fork a helper, and a fork while other
+    // threads allocate can leave the child hung (under the address sanitizer it does).
+    m_gsDecodeArchiveAhead();
     PL_DisplayMode desktop;
     if ((flags & GS_CENTRED) && PL_GetDesktopMode(desktop)) {
         // A desktop smaller than the back buffer keeps the window's top-left corner on screen.

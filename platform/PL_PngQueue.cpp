@@ -180,6 +180,19 @@ void PL_DropDecodedPng(PL_PngJob id) {
     else m_plFreeJob(*job);
 }
 
+void PL_FinishPngDecoding() {
+    {
+        std::lock_guard<std::mutex> held(m_q.lock);
+        m_q.stopping = true;
+    }
+    m_q.queued.notify_all();
+    // The workers decode what still waits, then end without lingering.
+    for (Worker& w : m_q.workers)
+        if (w.thread.joinable()) w.thread.join();
+    std::lock_guard<std::mutex> held(m_q.lock);
+    m_q.stopping = false;
+}
+
 void PL_StopPngDecoding() {
     {
         std::lock_guard<std::mutex> held(m_q.lock);
@@ -187,12 +200,6 @@ void PL_StopPngDecoding() {
             if (job.state == JOB_DECODING) job.dropped = true;
             else if (job.state != JOB_FREE) m_plFreeJob(job);
         }
-        m_q.stopping = true;
     }
-    m_q.queued.notify_all();
-    // Nothing waits any more, so every worker ends after the picture it holds.
-    for (Worker& w : m_q.workers)
-        if (w.thread.joinable()) w.thread.join();
-    std::lock_guard<std::mutex> held(m_q.lock);
-    m_q.stopping = false;
+    PL_FinishPngDecoding();
 }

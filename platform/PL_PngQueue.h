@@ -17,5 +17,8 @@ PL_PngJob PL_QueuePngDecode(const uint8_t* bytes, size_t size);
 bool PL_TakeDecodedPng(PL_PngJob job, PL_Image& image, const char** error = nullptr);
 // Forgets a job nobody will take.
 void PL_DropDecodedPng(PL_PngJob job);
+// Decodes what waits and waits for the workers to end; the pictures stay to be taken.
+// Before anything that may fork: a fork while other threads allocate can hang the child.
+void PL_FinishPngDecoding();
 // Drops every job and waits for the workers to end.
 void PL_StopPngDecoding();

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/PL_PngQueue.h"
 #include "platform/PL_WindowAccess.h"
 
 namespace {
@@ -38,6 +39,8 @@ void PL_MessageBox(PL_Window* owner, const char* text, const char* caption) {
     g_boxCaption = caption ? caption : "";
     ++g_boxCount;
     if (g_boxRecordOnly) return;
+    // SDL may show the box from a child process.
+    PL_FinishPngDecoding();
     const char* shown = caption ? caption : "Mervane";
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, shown, g_boxText.c_str(), PL_GetSdlWindow(owner)) != 0)
         std::fprintf(stderr, "%s: %s\n", shown, g_boxText.c_str());
