@@ -1,46 +1,51 @@
 #include "core/Clock.h"
 
-#include <atomic>
-
 #include "core/Log.h"
 #include "platform/PL_System.h"
 
 namespace {
-std::atomic<uint32_t> m_ticks{0};
+// While running the count is the base plus the whole milliseconds since start,
+// read when asked; while stopped it stands still at held.
+uint32_t m_held = 0;
 uint32_t m_base = 0;
+PL_Stopwatch m_watch{};
 bool m_running = false;
-uint32_t m_eventId = 0;
 uint32_t m_resolution = 1;
 
-// Runs on the timer thread: the count is the base plus the whole milliseconds since start.
-void m_clkTick(uint32_t elapsedMs) { m_ticks.store(m_base + elapsedMs, std::memory_order_relaxed); }
+uint32_t m_clkSinceStart() { return static_cast<uint32_t>(PL_GetStopwatchMs(m_watch)); }
 }  // namespace
 
 void CLK_Startup() {
     if (m_running) return;
-    m_base = m_ticks.load(std::memory_order_relaxed);
-    uint32_t id = PL_StartPeriodicTimer(1, m_clkTick);
-    if (id == 0) {
+    if (!PL_StartStopwatch(m_watch)) {
         LOG_Write(LOG_ERROR | LOG_FILE, "seting timer event failed\n");
         return;
     }
-    m_eventId = id;
+    m_base = m_held;
     m_resolution = 1;
     m_running = true;
 }
 
 void CLK_Shutdown() {
     if (!m_running) return;
+    m_held = m_base + m_clkSinceStart();
     m_running = false;
-    if (m_eventId != 0) PL_StopPeriodicTimer(m_eventId);
-    m_eventId = 0;
 }
 
-uint32_t CLK_GetTicks() { return m_ticks.load(std::memory_order_relaxed); }
+uint32_t CLK_GetTicks() { return m_running ? m_base + m_clkSinceStart() : m_held; }
 uint32_t CLK_GetResolution() { return m_resolution; }
 bool CLK_IsRunning() { return m_running; }
-void CLK_SetTicks(uint32_t ticks) { m_ticks.store(ticks, std::memory_order_relaxed); }
-void CLK_AdvanceTicks(uint32_t ticks) { m_ticks.fetch_add(ticks, std::memory_order_relaxed); }
+
+// A running clock counts on from the value set.
+void CLK_SetTicks(uint32_t ticks) {
+    if (m_running) m_base = ticks - m_clkSinceStart();
+    else m_held = ticks;
+}
+
+void CLK_AdvanceTicks(uint32_t ticks) {
+    if (m_running) m_base += ticks;
+    else m_held += ticks;
+}
 
 void TM_SetDuration(Timer& timer, uint32_t ticks) { timer.duration = ticks; }
 

@@ -7,7 +7,7 @@ void CLK_Shutdown();
 uint32_t CLK_GetTicks();
 uint32_t CLK_GetResolution();
 bool CLK_IsRunning();
-// Hand-driven time for tests (and tools) that never start the tick thread.
+// Hand-driven time for tests and tools; a running clock counts on from there.
 void CLK_SetTicks(uint32_t ticks);
 void CLK_AdvanceTicks(uint32_t ticks);
 

@@ -282,3 +282,9 @@ const char* FD_GetFilePath(DataFileHandle handle) { return m_fdIsOpen(handle) ? 
 uint32_t FD_GetFileSize(DataFileHandle handle) {
     return m_fdIsOpen(handle) ? static_cast<uint32_t>(m_fdEntrySize((*handle)->entry)) : 0;
 }
+
+int32_t FD_GetEntryCount() { return m_started ? m_entryCount : 0; }
+
+const char* FD_GetEntryPath(int32_t index) {
+    return m_started && index >= 0 && index < m_entryCount ? m_fdEntryPath(index) : "";
+}

@@ -31,3 +31,8 @@ enum : uint32_t { FD_FOLDER_LENGTH = 4095 };
 // Writes where the loose copy of a stored path lies, cut to size; false when it did not fit.
 bool FD_GetLoosePath(const char* storedPath, char* path, uint32_t size);
 uint32_t FD_GetFileSize(DataFileHandle handle);
+
+// The entries in stored order, for reading ahead of need: their number and each
+// one's stored path ("" outside the directory or without an archive).
+int32_t FD_GetEntryCount();
+const char* FD_GetEntryPath(int32_t index);

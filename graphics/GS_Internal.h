@@ -6,8 +6,8 @@
 #include "files/FS_DataFile.h"
 #include "graphics/GS_Sprite.h"
 #include "graphics/GS_Texture.h"
-
-struct PL_Texture;
+#include "platform/PL_PngQueue.h"
+#include "platform/PL_Texture.h"
 
 struct TextureRecord {
     char name[101];  // the request name: the sharing key
@@ -50,3 +50,15 @@ void m_gsSetAllSpriteColourBits(uint32_t mask, uint32_t bits);
 int32_t m_gsClampLevel(int32_t level);
 // Unmaps and closes an archive entry.
 void m_gsCloseEntry(DataFileHandle& entry);
+
+// Pictures decoded ahead of need (GS_Ahead.cpp): one entry by name, every picture of
+// the archive; a load takes the one decoded for its entry (0: none, read the bytes).
+void m_gsDecodeAhead(const char* name);
+void m_gsDecodeArchiveAhead();
+PL_PngJob m_gsTakeAhead(DataFileHandle entry);
+// From the picture decoded ahead when there is one, else from the PNG bytes.
+PL_Texture* m_gsCreateDeviceTexture(PL_PngJob ahead, const uint8_t* bytes, uint32_t size, uint32_t width,
+                                    uint32_t height, PL_Pool pool);
+// At the end of every scene: a scene that took none of them drops the rest.
+void m_gsEndSceneAhead();
+void m_gsDropAhead();

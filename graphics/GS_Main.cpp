@@ -156,6 +156,10 @@ int32_t GS_Startup(const char* title, void* instance, int32_t width, int32_t hei
         LOG_Write(LOG_ERROR | LOG_FILE, "creating Direct3D failed\n");
         return RESULT_FAILED;
     }
+    // The pictures decode on other threads while the window, the context and the panels come up.
+    // Not before the display is open: opening it may fork a helper, and a fork while other
+    // threads allocate can leave the child hung (under the address sanitizer it does).
+    m_gsDecodeArchiveAhead();
     if (!m_gs.window) m_gsPlaceFirstWindow(flags);
     if (!m_gs.window && !m_gsCreateWindow(iconFile)) return kWindowFailed;
     if (!m_gs.params) m_gsSetPresentParams(width, height, format, flags);
@@ -184,6 +188,8 @@ void GS_Shutdown() {
         GS_ShutdownTextSystem();
     }
     // What a failed start-up left behind goes too.
+    m_gsDropAhead();
+    PL_StopPngDecoding();
     m_gsShutdownDevice();
     if (m_gs.window) {
         PL_DestroyWindow(m_gs.window);
@@ -207,7 +213,10 @@ void GS_Present() {
 }
 
 int32_t GS_BeginScene() { return m_gs.deviceCreated && PL_BeginScene() ? RESULT_OK : RESULT_FAILED; }
-int32_t GS_EndScene() { return m_gs.deviceCreated && PL_EndScene() ? RESULT_OK : RESULT_FAILED; }
+int32_t GS_EndScene() {
+    m_gsEndSceneAhead();
+    return m_gs.deviceCreated && PL_EndScene() ? RESULT_OK : RESULT_FAILED;
+}
 
 void GS_Clear(uint32_t colour) {
     if (m_gs.deviceCreated) PL_Clear(colour);

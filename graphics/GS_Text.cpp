@@ -30,7 +30,15 @@ struct FontList {
     int32_t count;
 };
 
+// Fonts made from one glyph file share its texture.
+struct GlyphSheet {
+    char file[101];
+    PL_Texture* texture;
+    int32_t users;
+};
+
 FontList* m_list = nullptr;
+GlyphSheet m_sheets[kMaxFonts];
 int32_t m_nextId = 0;
 uint8_t m_red = 255, m_green = 255, m_blue = 255;
 
@@ -42,9 +50,45 @@ int32_t m_gsFindFont(const FontRecord* font) {
     return -1;
 }
 
+void m_gsReleaseGlyphs(PL_Texture* glyphs) {
+    if (!glyphs) return;
+    for (GlyphSheet& sheet : m_sheets)
+        if (sheet.users > 0 && sheet.texture == glyphs) {
+            if (--sheet.users == 0) {
+                PL_ReleaseTexture(sheet.texture);
+                sheet = GlyphSheet{};
+            }
+            return;
+        }
+    // One nobody shares.
+    PL_ReleaseTexture(glyphs);
+}
+
+// The texture of a glyph file already loaded, with one more user; null when none is.
+PL_Texture* m_gsShareGlyphs(const char* glyphName) {
+    for (GlyphSheet& sheet : m_sheets)
+        if (sheet.users > 0 && strcmp(sheet.file, glyphName) == 0) {
+            ++sheet.users;
+            return sheet.texture;
+        }
+    return nullptr;
+}
+
+void m_gsKeepGlyphs(const char* glyphName, PL_Texture* glyphs) {
+    for (GlyphSheet& sheet : m_sheets)
+        if (sheet.users == 0) {
+            // A name too long to keep is simply not shared.
+            if (strlen(glyphName) >= sizeof sheet.file) return;
+            strcpy(sheet.file, glyphName);
+            sheet.texture = glyphs;
+            sheet.users = 1;
+            return;
+        }
+}
+
 void m_gsFreeFont(int32_t index) {
     FontRecord* font = m_list->fonts[index];
-    PL_ReleaseTexture(font->glyphs);
+    m_gsReleaseGlyphs(font->glyphs);
     MEM_FREE(font);
     for (int32_t i = index + 1; i < m_list->count; ++i) m_list->fonts[i - 1] = m_list->fonts[i];
     --m_list->count;
@@ -53,7 +97,17 @@ void m_gsFreeFont(int32_t index) {
 // Codes without a width (255 and beyond the table) take no room.
 int32_t m_gsWidth(const FontRecord* font, uint8_t code) { return code < 255 ? font->widths[code] : 0; }
 
+void m_gsNameFont(FontRecord* font, const char* glyphName) {
+    snprintf(font->name, sizeof font->name, "%s", glyphName);
+    if (char* dot = strrchr(font->name, '.')) *dot = '\0';
+}
+
 bool m_gsLoadGlyphs(FontRecord* font, const char* glyphName) {
+    font->glyphs = m_gsShareGlyphs(glyphName);
+    if (font->glyphs) {
+        m_gsNameFont(font, glyphName);
+        return true;
+    }
     DataFileHandle entry = nullptr;
     if (FD_OpenFile(glyphName, &entry) != RESULT_OK) {
         LOG_Write(LOG_ERROR | LOG_FILE, "opening glyph file %s failed\n", glyphName);
@@ -61,15 +115,16 @@ bool m_gsLoadGlyphs(FontRecord* font, const char* glyphName) {
     }
     uint8_t* bytes = nullptr;
     bool ok = false;
-    if (FD_MapFile(entry, &bytes) != RESULT_OK) {
+    PL_PngJob ahead = m_gsTakeAhead(entry);
+    if (!ahead && FD_MapFile(entry, &bytes) != RESULT_OK) {
         LOG_Write(LOG_ERROR | LOG_FILE, "mapping glyph file %s failed\n", glyphName);
     } else {
-        font->glyphs = PL_CreateTextureFromPng(bytes, FD_GetFileSize(entry), 0, 0, PL_POOL_MANAGED);
+        font->glyphs = m_gsCreateDeviceTexture(ahead, bytes, FD_GetFileSize(entry), 0, 0, PL_POOL_MANAGED);
         if (!font->glyphs) {
             LOG_Write(LOG_ERROR | LOG_FILE, "creating texture from %s failed\n", glyphName);
         } else {
-            snprintf(font->name, sizeof font->name, "%s", glyphName);
-            if (char* dot = strrchr(font->name, '.')) *dot = '\0';
+            m_gsKeepGlyphs(glyphName, font->glyphs);
+            m_gsNameFont(font, glyphName);
             ok = true;
         }
         FD_UnmapFile(entry);
@@ -129,7 +184,7 @@ int32_t GS_LoadFont(const char* glyphName, const char* metricsName, Font* font) 
     memset(record, 0, sizeof *record);
     record->id = m_nextId;
     if (!m_gsLoadGlyphs(record, glyphName) || !m_gsLoadMetrics(record, metricsName)) {
-        PL_ReleaseTexture(record->glyphs);
+        m_gsReleaseGlyphs(record->glyphs);
         MEM_FREE(record);
         return RESULT_FAILED;
     }

@@ -21,14 +21,17 @@ Texture m_gsFindTexture(const char* name) {
     return nullptr;
 }
 
-// Opens and maps an entry; on failure the entry is closed and the message written.
-bool m_gsMapEntry(const char* name, DataFileHandle* entry, uint8_t** bytes, int32_t* openFailure) {
+// Opens an entry and maps it, unless its picture was decoded ahead (then ahead holds it);
+// on failure the entry is closed and the message written.
+bool m_gsMapEntry(const char* name, DataFileHandle* entry, uint8_t** bytes, PL_PngJob* ahead, int32_t* openFailure) {
     *entry = nullptr;
     if (FD_OpenFile(name, entry) != RESULT_OK) {
         LOG_Write(LOG_ERROR | LOG_FILE, "opening texture \"%s\" failed\n", name);
         *openFailure = RESULT_BAD_ARGUMENT;
         return false;
     }
+    *ahead = m_gsTakeAhead(*entry);
+    if (*ahead) return true;
     if (FD_MapFile(*entry, bytes) != RESULT_OK) {
         LOG_Write(LOG_ERROR | LOG_FILE, "mapping texture \"%s\" failed\n", name);
         FD_CloseFile(*entry);
@@ -53,8 +56,9 @@ int32_t GS_LoadTexture(const char* name, Texture* handle, int32_t width, int32_t
     }
     DataFileHandle entry;
     uint8_t* bytes = nullptr;
+    PL_PngJob ahead = 0;
     int32_t failure = RESULT_FAILED;
-    if (!m_gsMapEntry(name, &entry, &bytes, &failure)) return failure;
+    if (!m_gsMapEntry(name, &entry, &bytes, &ahead, &failure)) return failure;
 
     TextureRecord** slot = nullptr;
     for (TextureRecord*& candidate : m_textures) {
@@ -70,8 +74,10 @@ int32_t GS_LoadTexture(const char* name, Texture* handle, int32_t width, int32_t
     }
     PL_Texture* device = nullptr;
     if (texture)
-        device = PL_CreateTextureFromPng(bytes, FD_GetFileSize(entry), uint32_t(width > 0 ? width : 0),
+        device = m_gsCreateDeviceTexture(ahead, bytes, FD_GetFileSize(entry), uint32_t(width > 0 ? width : 0),
                                          uint32_t(height > 0 ? height : 0), PL_POOL_DEFAULT);
+    else if (ahead)
+        PL_DropDecodedPng(ahead);
     if (!device) {
         LOG_Write(LOG_ERROR | LOG_FILE, "%s texture \"%s\" failed\n", "loading", name);
         if (texture) MEM_FREE(texture);
@@ -118,12 +124,13 @@ PL_Texture* GS_GetTexture(Texture handle) {
 
     DataFileHandle entry;
     uint8_t* bytes = nullptr;
+    PL_PngJob ahead = 0;
     int32_t failure = RESULT_FAILED;
-    if (!m_gsMapEntry(texture->name, &entry, &bytes, &failure)) {
+    if (!m_gsMapEntry(texture->name, &entry, &bytes, &ahead, &failure)) {
         texture->rebuildRefused = true;
         return nullptr;
     }
-    PL_Texture* device = PL_CreateTextureFromPng(bytes, FD_GetFileSize(entry), 0, 0, PL_POOL_DEFAULT);
+    PL_Texture* device = m_gsCreateDeviceTexture(ahead, bytes, FD_GetFileSize(entry), 0, 0, PL_POOL_DEFAULT);
     m_gsCloseEntry(entry);
     if (!device) {
         LOG_Write(LOG_ERROR | LOG_FILE, "%s texture \"%s\" failed\n", "reloading", texture->name);
@@ -150,7 +157,11 @@ void m_gsReleaseDeviceTextures() {
     m_gsForgetBoundTexture();
     for (TextureRecord* texture : m_textures) {
         if (!texture) continue;
-        if (texture->loaded) PL_ReleaseTexture(texture->deviceTexture);
+        // The first frame after the reset rebuilds what it draws: its pictures decode meanwhile.
+        if (texture->loaded) {
+            PL_ReleaseTexture(texture->deviceTexture);
+            m_gsDecodeAhead(texture->name);
+        }
         texture->deviceTexture = nullptr;
         texture->loaded = false;
         texture->rebuildRefused = false;

@@ -30,6 +30,9 @@ const uint64_t kMaxConvertedBytes = 256u << 20;
 const int kOutputFrameBytes = 2 * PL_AUDIO_OUTPUT_CHANNELS;
 
 bool m_open = false;
+bool m_resting = false;  // open, with the device closed until it is wanted again
+Uint32 m_wakeEvent = 0;  // wakes the message wait when the last voice ends while resting is asked
+std::atomic<bool> m_restAsked{false};
 bool m_voiceTaken[kVoices];
 std::atomic<PL_AudioTap> m_tap{nullptr};
 std::atomic<void*> m_tapUser{nullptr};
@@ -76,32 +79,78 @@ void m_plPostMix(void*, Uint8* stream, int length) {
     if (tap) tap(reinterpret_cast<const int16_t*>(stream), length / 2, m_tapUser.load());
 }
 
+// Runs on the audio thread as a voice ends.
+void m_plVoiceFinished(int) {
+    if (!m_restAsked.load() || Mix_Playing(-1) != 0 || m_wakeEvent == 0 || !SDL_WasInit(SDL_INIT_EVENTS)) return;
+    SDL_Event wake{};
+    wake.type = m_wakeEvent;
+    SDL_PushEvent(&wake);
+}
+
+bool m_plOpenDevice() {
+    // No format changes allowed: SDL converts for the hardware, so buffers made
+    // before the device opened are already in the mixer's format.
+    if (Mix_OpenAudioDevice(PL_AUDIO_OUTPUT_RATE, AUDIO_S16SYS, PL_AUDIO_OUTPUT_CHANNELS, kChunkFrames,
+                            nullptr, 0) != 0)
+        return false;
+    Mix_AllocateChannels(kVoices);
+    Mix_SetPostMix(m_plPostMix, nullptr);
+    Mix_ChannelFinished(m_plVoiceFinished);
+    return true;
+}
+
+void m_plCloseDevice() {
+    Mix_HaltChannel(-1);
+    Mix_ChannelFinished(nullptr);
+    Mix_SetPostMix(nullptr, nullptr);
+    Mix_CloseAudio();
+}
+
 }  // namespace
 
 int PL_AudioOpen() {
     if (m_open) return PL_AUDIO_OK;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return PL_AUDIO_NO_DEVICE;
-    // No format changes allowed: SDL converts for the hardware, so buffers made
-    // before the device opened are already in the mixer's format.
-    if (Mix_OpenAudioDevice(PL_AUDIO_OUTPUT_RATE, AUDIO_S16SYS, PL_AUDIO_OUTPUT_CHANNELS, kChunkFrames,
-                            nullptr, 0) != 0) {
+    if (!m_plOpenDevice()) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return PL_AUDIO_NO_DEVICE;
     }
-    Mix_AllocateChannels(kVoices);
-    Mix_SetPostMix(m_plPostMix, nullptr);
+    if (m_wakeEvent == 0) {
+        Uint32 first = SDL_RegisterEvents(1);
+        m_wakeEvent = first == Uint32(-1) ? 0 : first;
+    }
     m_open = true;
+    m_resting = false;
     return PL_AUDIO_OK;
 }
 
 void PL_AudioClose() {
     if (!m_open) return;
-    Mix_HaltChannel(-1);
-    Mix_SetPostMix(nullptr, nullptr);
-    Mix_CloseAudio();
+    m_restAsked.store(false);
+    if (!m_resting) m_plCloseDevice();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     m_open = false;
+    m_resting = false;
 }
+
+void PL_AudioRest() {
+    if (!m_open || m_resting) return;
+    m_restAsked.store(true);
+    // A voice still sounding plays to its end first: cutting it off would click.
+    if (Mix_Playing(-1) != 0) return;
+    m_plCloseDevice();
+    m_resting = true;
+}
+
+void PL_AudioWake() {
+    m_restAsked.store(false);
+    if (!m_open || !m_resting) return;
+    m_resting = false;
+    // A device that cannot come back leaves the game silent, as one missing at start-up does.
+    if (!m_plOpenDevice()) PL_AudioClose();
+}
+
+bool PL_AudioIsResting() { return m_resting; }
 
 bool PL_AudioIsOpen() { return m_open; }
 
@@ -170,7 +219,7 @@ int PL_AudioFillBuffer(PL_AudioBuffer* b, const void* source, uint32_t sourceByt
 void PL_AudioReleaseBuffer(PL_AudioBuffer* b) {
     if (!b) return;
     // Halting under the mixer's lock also drops the gain effect that points at b.
-    if (m_open) Mix_HaltChannel(b->voice);
+    if (m_open && !m_resting) Mix_HaltChannel(b->voice);
     m_voiceTaken[b->voice] = false;
     SDL_free(b->samples);
     delete b;
@@ -178,13 +227,15 @@ void PL_AudioReleaseBuffer(PL_AudioBuffer* b) {
 
 void PL_AudioPlay(PL_AudioBuffer* b) {
     if (!m_open || !b || !b->samples || b->chunk.alen == 0) return;
+    PL_AudioWake();
+    if (!m_open) return;
     if (Mix_Playing(b->voice)) return;
     // A finished voice loses its effects, so the gain is attached for every play.
     Mix_RegisterEffect(b->voice, m_plGainEffect, nullptr, b);
     if (Mix_PlayChannel(b->voice, &b->chunk, 0) < 0) Mix_UnregisterEffect(b->voice, m_plGainEffect);
 }
 
-bool PL_AudioIsPlaying(PL_AudioBuffer* b) { return m_open && b && Mix_Playing(b->voice) != 0; }
+bool PL_AudioIsPlaying(PL_AudioBuffer* b) { return m_open && !m_resting && b && Mix_Playing(b->voice) != 0; }
 
 void PL_AudioSetVolume(PL_AudioBuffer* b, int32_t volume) {
     if (volume > 0) volume = 0;

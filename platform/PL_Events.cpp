@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "platform/PL_Audio.h"
 #include "platform/PL_DeviceAccess.h"
 #include "platform/PL_EventsAccess.h"
 #include "platform/PL_SignalsAccess.h"
@@ -13,6 +14,7 @@ namespace {
 const int kQueueSize = 256;
 const int kLeaveSlots = 4;
 const int kCloseSlots = 4;
+const int kRestAfterMs = 500;
 
 PL_Message m_queue[kQueueSize];
 int m_head = 0;
@@ -222,9 +224,18 @@ bool PL_WaitMessage(PL_Message& message) {
     m_evDrain();
     while (m_count == 0) {
         SDL_Event e;
-        if (!SDL_WasInit(SDL_INIT_EVENTS) || !SDL_WaitEvent(&e)) {
+        if (!SDL_WasInit(SDL_INIT_EVENTS)) {
             PL_EndEventWait();
             return false;
+        }
+        // A wait that lasts means nothing but messages moves the game on, so nothing need
+        // stay awake meanwhile; a short one (the focus coming back) keeps the sound device.
+        if (!SDL_WaitEventTimeout(&e, kRestAfterMs)) {
+            PL_AudioRest();
+            if (!SDL_WaitEvent(&e)) {
+                PL_EndEventWait();
+                return false;
+            }
         }
         m_evTranslate(e);
         m_evDrain();
@@ -235,6 +246,8 @@ bool PL_WaitMessage(PL_Message& message) {
 }
 
 bool PL_PeekMessage(PL_Message& message) {
+    // Frames run again: the sound device is wanted.
+    PL_AudioWake();
     m_evDrain();
     if (m_evTakeCloseAhead(message)) return true;
     if (m_count == 0) return false;

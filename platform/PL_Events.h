@@ -14,9 +14,10 @@
 
 struct PL_Window;
 
-// Blocks until a message is there. False only when the event system fails.
+// Blocks until a message is there; the sound device rests (PL_AudioRest) once it has waited half a second.
+// False only when the event system fails.
 bool PL_WaitMessage(PL_Message& message);
-// Takes one waiting message; false when none waits.
+// Takes one waiting message; false when none waits. Wakes the sound device.
 bool PL_PeekMessage(PL_Message& message);
 // Runs the window procedure of the message's window on this thread and returns its result.
 // Messages for a closed window are dropped (result 0).

@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/PL_PngQueue.h"
 #include "platform/PL_WindowAccess.h"
 
 namespace {
@@ -26,13 +26,6 @@ int g_boxCount = 0;
 bool g_boxRecordOnly = false;
 
 bool g_timerRefused = false;
-struct PeriodicTimer {
-    std::thread thread;
-    std::atomic<bool> stop{false};
-    uint32_t id = 0;
-};
-PeriodicTimer* g_timer = nullptr;
-uint32_t g_nextTimerId = 1;
 
 int g_lockFd = -1;
 }  // namespace
@@ -47,6 +40,8 @@ void PL_MessageBox(PL_Window* owner, const char* text, const char* caption) {
     g_boxCaption = caption ? caption : "";
     ++g_boxCount;
     if (g_boxRecordOnly) return;
+    // SDL may show the box from a child process.
+    PL_FinishPngDecoding();
     const char* shown = caption ? caption : "Mervane";
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, shown, g_boxText.c_str(), PL_GetSdlWindow(owner)) != 0)
         std::fprintf(stderr, "%s: %s\n", shown, g_boxText.c_str());
@@ -72,31 +67,22 @@ void PL_PlaySystemSound(const char*) {
 
 void PL_Sleep(uint32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
-uint32_t PL_StartPeriodicTimer(uint32_t periodMs, PL_TimerCallback callback) {
-    if (g_timerRefused || g_timer || !callback || periodMs == 0) return 0;
-    PeriodicTimer* timer = new PeriodicTimer;
-    timer->id = g_nextTimerId++;
-    timer->thread = std::thread([timer, periodMs, callback] {
-        // Reporting the time since the start, not counting callbacks, keeps the count from drifting.
-        const auto start = std::chrono::steady_clock::now();
-        auto next = start;
-        while (!timer->stop.load(std::memory_order_relaxed)) {
-            next += std::chrono::milliseconds(periodMs);
-            std::this_thread::sleep_until(next);
-            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-            callback(static_cast<uint32_t>(ms.count()));
-        }
-    });
-    g_timer = timer;
-    return timer->id;
+namespace {
+int64_t m_plMonotonicNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+}  // namespace
+
+bool PL_StartStopwatch(PL_Stopwatch& watch) {
+    if (g_timerRefused) return false;
+    watch.startNs = m_plMonotonicNs();
+    return true;
 }
 
-void PL_StopPeriodicTimer(uint32_t id) {
-    if (!g_timer || g_timer->id != id) return;
-    g_timer->stop.store(true, std::memory_order_relaxed);
-    g_timer->thread.join();
-    delete g_timer;
-    g_timer = nullptr;
+uint64_t PL_GetStopwatchMs(const PL_Stopwatch& watch) {
+    const int64_t elapsed = m_plMonotonicNs() - watch.startNs;
+    return elapsed > 0 ? uint64_t(elapsed) / 1000000u : 0;
 }
 
 void PL_SetTimerRefused(bool refused) { g_timerRefused = refused; }

@@ -1,6 +1,6 @@
 #pragma once
 // Operating-system services below the game: debugger output, message boxes,
-// local time, sleep, the periodic tick thread, the single-instance lock,
+// local time, sleep, the millisecond stopwatch, the single-instance lock,
 // process priority and full paths.
 #include <cstddef>
 #include <cstdint>
@@ -28,11 +28,13 @@ void PL_PlaySystemSound(const char* name);
 
 void PL_Sleep(uint32_t milliseconds);
 
-// A thread that calls back about once per period with the whole milliseconds
-// since the timer started. Returns 0 when refused.
-typedef void (*PL_TimerCallback)(uint32_t elapsedMs);
-uint32_t PL_StartPeriodicTimer(uint32_t periodMs, PL_TimerCallback callback);
-void PL_StopPeriodicTimer(uint32_t id);
+// The whole milliseconds since a start, read from the monotonic clock when
+// asked, so no thread has to wake to keep a count. False when refused.
+struct PL_Stopwatch {
+    int64_t startNs;
+};
+bool PL_StartStopwatch(PL_Stopwatch& watch);
+uint64_t PL_GetStopwatchMs(const PL_Stopwatch& watch);
 // Tests make the next starts fail.
 void PL_SetTimerRefused(bool refused);
 

@@ -68,12 +68,14 @@ PL_Texture* PL_CreateTexture(const PL_Image& image, uint32_t width, uint32_t hei
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
     if (width == 0 || height == 0 || width > uint32_t(maxSide) || height > uint32_t(maxSide)) return nullptr;
 
+    // A picture of the texture's own size goes up as it is; only the managed pool keeps a copy.
+    const bool asItIs = width == image.width && height == image.height && pool != PL_POOL_MANAGED;
     size_t bytes = size_t(width) * height * 4;
-    uint8_t* texels = static_cast<uint8_t*>(calloc(bytes, 1));
+    uint8_t* texels = asItIs ? image.pixels : static_cast<uint8_t*>(calloc(bytes, 1));
     if (!texels) return nullptr;
     uint32_t copyWidth = image.width < width ? image.width : width;
     uint32_t copyHeight = image.height < height ? image.height : height;
-    for (uint32_t y = 0; y < copyHeight; ++y)
+    for (uint32_t y = 0; !asItIs && y < copyHeight; ++y)
         memcpy(texels + size_t(y) * width * 4, image.pixels + size_t(y) * image.width * 4, size_t(copyWidth) * 4);
 
     while (glGetError() != GL_NO_ERROR) {
@@ -82,7 +84,7 @@ PL_Texture* PL_CreateTexture(const PL_Image& image, uint32_t width, uint32_t hei
     PL_Texture* texture = name ? static_cast<PL_Texture*>(calloc(1, sizeof(PL_Texture))) : nullptr;
     if (!texture) {
         if (name) glDeleteTextures(1, &name);
-        free(texels);
+        if (!asItIs) free(texels);
         return nullptr;
     }
     texture->name = name;
@@ -96,7 +98,7 @@ PL_Texture* PL_CreateTexture(const PL_Image& image, uint32_t width, uint32_t hei
         texture->next = m_managed;
         if (m_managed) m_managed->previous = texture;
         m_managed = texture;
-    } else {
+    } else if (!asItIs) {
         free(texels);
     }
     ++m_counts[pool];

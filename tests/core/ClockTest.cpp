@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "LogCapture.h"
@@ -113,6 +115,29 @@ TEST(Clock, StartingTwiceKeepsOneTickSourceAndTheCountSurvivesShutdown) {
     uint32_t last = CLK_GetTicks();
     EXPECT_GE(last, 1000u);
     EXPECT_EQ(CLK_GetTicks(), last);
+}
+
+size_t ThreadCount() {
+    return size_t(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                std::filesystem::directory_iterator()));
+}
+
+TEST(Clock, ARunningClockWakesNoThreadAndCountsOnFromASetValueThroughTheWrap) {
+    CLK_SetTicks(0);
+    const size_t threads = ThreadCount();
+    CLK_Startup();
+    ASSERT_TRUE(CLK_IsRunning());
+    EXPECT_EQ(ThreadCount(), threads);
+    CLK_SetTicks(0xFFFFFFF0u);
+    CLK_AdvanceTicks(0x20);
+    // Only the time the test itself takes lies between: far less than a minute.
+    uint32_t counted = CLK_GetTicks() - 0x10u;
+    EXPECT_LT(counted, 60000u);
+    CLK_Shutdown();
+    uint32_t stopped = CLK_GetTicks();
+    EXPECT_LT(stopped - 0x10u, 60000u);
+    EXPECT_GE(stopped - 0x10u, counted);
+    EXPECT_EQ(CLK_GetTicks(), stopped);
 }
 
 }  // namespace

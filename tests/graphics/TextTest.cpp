@@ -142,13 +142,31 @@ TEST_F(TextTest, EveryLoadIsANewFontAndShutdownReportsTheRest) {
     ASSERT_EQ(GS_LoadFont("GameFont.png", "GameFont.dat", &second), RESULT_OK);
     EXPECT_NE(first, second);
     EXPECT_EQ(GS_GetFontId(second), GS_GetFontId(first) + 1);
-    EXPECT_EQ(PL_GetTextureCount(PL_POOL_MANAGED), 2);
+    // Both draw from one texture of the glyph file.
+    EXPECT_EQ(PL_GetTextureCount(PL_POOL_MANAGED), 1);
     int32_t firstId = GS_GetFontId(first);
     GS_Shutdown();
     EXPECT_NE(Log().find("ERROR 2 fonts not released\n"), std::string::npos);
     EXPECT_NE(Log().find(std::string("releasing GameFont id:") + std::to_string(firstId)),
               std::string::npos);
     EXPECT_EQ(PL_GetTextureCount(PL_POOL_MANAGED), 0);
+}
+
+TEST_F(TextTest, FontsOfOneGlyphFileShareItsTextureUntilTheLastIsReleased) {
+    Start();
+    Font first = nullptr, second = nullptr;
+    ASSERT_EQ(GS_LoadFont("GameFont.png", "GameFont.dat", &first), RESULT_OK);
+    ASSERT_EQ(GS_LoadFont("GameFont.png", "GameFont.dat", &second), RESULT_OK);
+    GS_ReleaseFont(&first);
+    EXPECT_EQ(PL_GetTextureCount(PL_POOL_MANAGED), 1);
+    Frame(kBackground, [&] { GS_RenderText(second, "-", GS_Rect{0, 0, 32, 32}); });
+    EXPECT_EQ(Pixel(16, 16), 0xFF0000u);
+    GS_ReleaseFont(&second);
+    EXPECT_EQ(PL_GetTextureCount(PL_POOL_MANAGED), 0);
+    // A later load makes the texture afresh.
+    Load();
+    Frame(kBackground, [&] { GS_RenderText(font, "4", GS_Rect{0, 0, 32, 32}); });
+    EXPECT_EQ(Pixel(16, 16), 0x00FF00u);
 }
 
 TEST_F(TextTest, FailedLoadsKeepNothing) {

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -323,6 +325,52 @@ TEST_F(SoundTest, WithoutADeviceLoadsGiveSilentSounds) {
     SS_Shutdown();
     EXPECT_EQ(Count(Log(), "sound \"Click.wav\" not released"), 1);
     EXPECT_EQ(SS_GetSoundCount(), 0);
+}
+
+// Threads of the audio device now running in this process.
+int AudioThreads() {
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        count += name.rfind("SDLAudio", 0) == 0;
+    }
+    return count;
+}
+
+TEST_F(SoundTest, ARestingDeviceLetsTheLastVoiceEndAndLosesNoStartOfTheNextSound) {
+    const int frames = 11025;
+    Start({{".\\Move.wav", ToneWav(frames)}});
+    Sound s = nullptr;
+    ASSERT_EQ(SS_LoadSound("Move.wav", &s), SOUND_OK);
+    SS_SetVolume(100);
+    ASSERT_TRUE(WaitFor([] { return AudioThreads() > 0; }));
+    {
+        OutputWatch out;
+        SS_PlaySound(s);
+        PL_AudioRest();
+        EXPECT_FALSE(PL_AudioIsResting());  // the voice plays on to its end
+        ASSERT_TRUE(WaitUntilStopped(s, out));
+        EXPECT_EQ(out.loudFrames.load(), frames);
+    }
+    PL_AudioRest();
+    EXPECT_TRUE(PL_AudioIsResting());
+    EXPECT_EQ(AudioThreads(), 0);
+
+    // Woken by the sound itself: it is heard whole, from its first frame.
+    OutputWatch out;
+    SS_PlaySound(s);
+    EXPECT_FALSE(PL_AudioIsResting());
+    ASSERT_TRUE(WaitUntilStopped(s, out));
+    EXPECT_EQ(out.loudFrames.load(), frames);
+    EXPECT_EQ(out.peak.load(), kLevel);
+
+    PL_AudioRest();
+    PL_AudioWake();
+    EXPECT_FALSE(PL_AudioIsResting());
+    // The new thread names itself once it runs.
+    EXPECT_TRUE(WaitFor([] { return AudioThreads() > 0; }));
 }
 
 }  // namespace

@@ -1,0 +1,96 @@
+// Pictures decoded ahead of need: every picture of the archive while the display
+// and the OpenGL driver come up, and every released texture while a reset's first
+// frame is on its way. Loads then find their picture decoded, or decoding on
+// another thread, instead of decoding one after the other. What nobody asks for
+// is dropped once a whole scene has gone by without asking.
+#include <cstring>
+
+#include "core/Result.h"
+#include "files/FS_DataFile.h"
+#include "graphics/GS_Internal.h"
+#include "platform/PL_PngQueue.h"
+#include "platform/PL_Texture.h"
+
+namespace {
+
+const int32_t kAheadSlots = 256;
+const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+struct AheadPicture {
+    char path[101];  // the stored path of the entry it was read from
+    PL_PngJob job;
+};
+
+AheadPicture m_ahead[kAheadSlots];
+bool m_takenThisScene = false;
+
+AheadPicture* m_gsFindAhead(const char* path) {
+    for (AheadPicture& a : m_ahead)
+        if (a.job && strcmp(a.path, path) == 0) return &a;
+    return nullptr;
+}
+
+AheadPicture* m_gsFreeAhead() {
+    for (AheadPicture& a : m_ahead)
+        if (!a.job) return &a;
+    return nullptr;
+}
+
+}  // namespace
+
+void m_gsDecodeAhead(const char* name) {
+    DataFileHandle entry = nullptr;
+    if (!name || FD_OpenFile(name, &entry) != RESULT_OK) return;
+    const char* path = FD_GetFilePath(entry);
+    uint8_t* bytes = nullptr;
+    uint32_t size = FD_GetFileSize(entry);
+    AheadPicture* slot = m_gsFindAhead(path) ? nullptr : m_gsFreeAhead();
+    if (slot && strlen(path) < sizeof slot->path && FD_MapFile(entry, &bytes) == RESULT_OK &&
+        size > sizeof kPngSignature && memcmp(bytes, kPngSignature, sizeof kPngSignature) == 0) {
+        slot->job = PL_QueuePngDecode(bytes, size);
+        if (slot->job) strcpy(slot->path, path);
+    }
+    m_gsCloseEntry(entry);
+}
+
+void m_gsDecodeArchiveAhead() {
+    for (int32_t i = 0, count = FD_GetEntryCount(); i < count; ++i) {
+        // By the name a load would use, so the entry read is the one a load would find.
+        const char* path = FD_GetEntryPath(i);
+        const char* name = strrchr(path, '\\');
+        name = name ? name + 1 : path;
+        size_t length = strlen(name);
+        if (length > 4 && strcmp(name + length - 4, ".png") == 0) m_gsDecodeAhead(name);
+    }
+}
+
+PL_PngJob m_gsTakeAhead(DataFileHandle entry) {
+    AheadPicture* a = m_gsFindAhead(FD_GetFilePath(entry));
+    if (!a) return 0;
+    PL_PngJob job = a->job;
+    a->job = 0;
+    m_takenThisScene = true;
+    return job;
+}
+
+PL_Texture* m_gsCreateDeviceTexture(PL_PngJob ahead, const uint8_t* bytes, uint32_t size, uint32_t width,
+                                    uint32_t height, PL_Pool pool) {
+    if (!ahead) return PL_CreateTextureFromPng(bytes, size, width, height, pool);
+    PL_Image image;
+    PL_Texture* texture = nullptr;
+    if (PL_TakeDecodedPng(ahead, image)) texture = PL_CreateTexture(image, width, height, pool);
+    PL_FreeImage(image);
+    return texture;
+}
+
+void m_gsEndSceneAhead() {
+    if (!m_takenThisScene) m_gsDropAhead();
+    m_takenThisScene = false;
+}
+
+void m_gsDropAhead() {
+    for (AheadPicture& a : m_ahead) {
+        if (a.job) PL_DropDecodedPng(a.job);
+        a.job = 0;
+    }
+}
