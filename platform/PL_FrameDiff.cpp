@@ -11,6 +11,33 @@ const PL_PixelRect kEmpty = {0, 0, 0, 0};
 
 bool m_plSame(const PL_DrawnQuad& a, const PL_DrawnQuad& b) { return memcmp(&a, &b, sizeof a) == 0; }
 
+int64_t m_plArea(const PL_PixelRect& rect) {
+    return PL_IsEmptyRect(rect) ? 0 : int64_t(rect.x1 - rect.x0) * (rect.y1 - rect.y0);
+}
+
+// Two runs of quads paired one for one from their starts (or their ends): the pairs that
+// differ and what the longer run has over are changed. Any pairing that keeps the order is
+// sound: a pixel outside those quads meets the same quads in the same order in both frames.
+PL_PixelRect m_plPairedChanges(const PL_DrawnQuad* before, int beforeCount, const PL_DrawnQuad* after, int afterCount,
+                               bool fromStart, int32_t width, int32_t height) {
+    const int pairs = beforeCount < afterCount ? beforeCount : afterCount;
+    const int beforePaired = fromStart ? 0 : beforeCount - pairs, afterPaired = fromStart ? 0 : afterCount - pairs;
+    PL_PixelRect changed = kEmpty;
+    for (int i = 0; i < pairs; ++i) {
+        const PL_DrawnQuad& was = before[beforePaired + i];
+        const PL_DrawnQuad& is = after[afterPaired + i];
+        if (m_plSame(was, is)) continue;
+        changed = PL_UniteRects(changed, PL_QuadRect(was, width, height));
+        changed = PL_UniteRects(changed, PL_QuadRect(is, width, height));
+    }
+    const int over = fromStart ? pairs : 0;
+    for (int i = 0; i < beforeCount - pairs; ++i)
+        changed = PL_UniteRects(changed, PL_QuadRect(before[over + i], width, height));
+    for (int i = 0; i < afterCount - pairs; ++i)
+        changed = PL_UniteRects(changed, PL_QuadRect(after[over + i], width, height));
+    return changed;
+}
+
 }  // namespace
 
 bool PL_IsEmptyRect(const PL_PixelRect& rect) { return rect.x0 >= rect.x1 || rect.y0 >= rect.y1; }
@@ -59,17 +86,13 @@ PL_PixelRect PL_ChangedRect(const PL_DrawnQuad* before, int beforeCount, const P
     while (start < shorter && m_plSame(before[start], after[start])) ++start;
     int end = 0;
     while (end < shorter - start && m_plSame(before[beforeCount - 1 - end], after[afterCount - 1 - end])) ++end;
-    PL_PixelRect changed = kEmpty;
-    if (beforeCount == afterCount) {
-        // Quad for quad: a pixel that no differing pair touches meets the same quads in the same order.
-        for (int i = start; i < beforeCount - end; ++i) {
-            if (m_plSame(before[i], after[i])) continue;
-            changed = PL_UniteRects(changed, PL_QuadRect(before[i], width, height));
-            changed = PL_UniteRects(changed, PL_QuadRect(after[i], width, height));
-        }
-        return changed;
-    }
-    for (int i = start; i < beforeCount - end; ++i) changed = PL_UniteRects(changed, PL_QuadRect(before[i], width, height));
-    for (int i = start; i < afterCount - end; ++i) changed = PL_UniteRects(changed, PL_QuadRect(after[i], width, height));
-    return changed;
+    const PL_DrawnQuad* wasMiddle = before + start;
+    const PL_DrawnQuad* isMiddle = after + start;
+    const int wasCount = beforeCount - end - start, isCount = afterCount - end - start;
+    // A quad put in or taken out near one end of the middle (a drag's ghost, say) leaves the
+    // rest paired quad for quad from the other end, so only that quad and real changes count.
+    const PL_PixelRect fromStart = m_plPairedChanges(wasMiddle, wasCount, isMiddle, isCount, true, width, height);
+    if (wasCount == isCount) return fromStart;
+    const PL_PixelRect fromEnd = m_plPairedChanges(wasMiddle, wasCount, isMiddle, isCount, false, width, height);
+    return m_plArea(fromEnd) < m_plArea(fromStart) ? fromEnd : fromStart;
 }

@@ -26,8 +26,9 @@ PL_PixelRect PL_IntersectRects(const PL_PixelRect& a, const PL_PixelRect& b);
 // spare on each side; the whole viewport when a corner is not a finite number.
 PL_PixelRect PL_QuadRect(const PL_DrawnQuad& quad, int32_t width, int32_t height);
 
-// Lists of one length are compared quad for quad: the quads that differ, in
-// either frame, are changed. Otherwise what lies between the common start and
-// the common end, in either frame, is changed. Empty when the lists are the same.
+// Between the common start and the common end, the quads are paired one for one
+// from the start and, when the lists differ in length, also from the end; the
+// pairs that differ and the quads one frame has over the other are changed, in
+// the pairing that changes less. Empty when the lists are the same.
 PL_PixelRect PL_ChangedRect(const PL_DrawnQuad* before, int beforeCount, const PL_DrawnQuad* after, int afterCount,
                             int32_t width, int32_t height);

@@ -30,6 +30,7 @@ PL_PixelRect Around(int x, int y, int w, int h) { return {x - 1, 600 - y - h - 1
 TEST(FrameDiff, ChangedRectCoversWhatDiffersInEitherFrame) {
     const PL_DrawnQuad a = Quad(1, 10, 10, 20, 20), b = Quad(2, 100, 100, 50, 50), c = Quad(1, 400, 300, 10, 10);
     const PL_DrawnQuad movedB = Quad(2, 120, 100, 50, 50), otherTextureB = Quad(3, 100, 100, 50, 50);
+    const PL_DrawnQuad still = Quad(1, 600, 500, 30, 30), ghost = Quad(4, 160, 100, 20, 20);
     struct Case {
         const char* what;
         std::vector<PL_DrawnQuad> before, after;
@@ -50,6 +51,9 @@ TEST(FrameDiff, ChangedRectCoversWhatDiffersInEitherFrame) {
          PL_UniteRects(PL_UniteRects(Around(10, 10, 20, 20), Around(120, 100, 50, 50)), Around(400, 300, 10, 10))},
         {"an insertion with a move after it", {a, b, c}, {a, c, movedB, c},
          PL_UniteRects(PL_UniteRects(Around(100, 100, 50, 50), Around(120, 100, 50, 50)), Around(400, 300, 10, 10))},
+        // A dragged line's ghost going away at the end: what stood still between counts for nothing.
+        {"a move, then a quad gone after still ones", {a, b, c, still, ghost}, {a, movedB, c, still},
+         PL_UniteRects(PL_UniteRects(Around(100, 100, 50, 50), Around(120, 100, 50, 50)), Around(160, 100, 20, 20))},
     };
     for (const Case& t : cases) {
         const PL_PixelRect r = PL_ChangedRect(t.before.data(), int(t.before.size()), t.after.data(),

@@ -235,6 +235,10 @@ TEST_F(SoundTest, ShutdownReportsAndReleasesWhatIsLeft) {
 
 // Byte 20 onwards of the header, patched after writing a good file.
 std::vector<uint8_t> Patched(std::vector<uint8_t> wav, size_t offset, uint32_t value, int width) {
+    if (offset + size_t(width) > wav.size()) {
+        ADD_FAILURE() << "a patch at " << offset << " lies beyond the " << wav.size() << "-byte file";
+        return wav;
+    }
     for (int i = 0; i < width; ++i) wav[offset + i] = static_cast<uint8_t>(value >> (8 * i));
     return wav;
 }
