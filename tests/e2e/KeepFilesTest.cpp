@@ -31,7 +31,8 @@ std::map<std::string, LayoutRect> g_layout;
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-const int kBurstRounds = 2000;  // each a drag and a half: about 5 messages
+const int kBurstRounds = 2000;  // each a drag and a half: about 5 messages; a second or two of input
+const double kBurstSeconds = 30;  // the rounds are sent again and again for this long
 const std::string kWindowed = RecordInts({1, 10, 1, 60, 60});  // Timetrial, windowed at scale 1
 
 // The default record, but with a name of its own and (when low) a Timetrial table any game beats.
@@ -291,8 +292,11 @@ TEST_F(KeepFiles, TheCloseBoxIsHeardAtOnceAfterABurstOfInput) {
         }
     }
     const auto burst = Clock::now();
-    ASSERT_TRUE(g_x->xdotool({script}));
-    const double burstSeconds = std::chrono::duration<double>(Clock::now() - burst).count();
+    double burstSeconds = 0;
+    do {
+        ASSERT_TRUE(g_x->xdotool({script}));
+        burstSeconds = std::chrono::duration<double>(Clock::now() - burst).count();
+    } while (burstSeconds < kBurstSeconds);
     // For a look: the board after the burst, drawn as ever.
     g_x->grab(map.window.x, map.window.y, map.window.width, map.window.height).savePng(game.folder() + "/burst.png");
     const auto asked = Clock::now();
