@@ -41,6 +41,7 @@ struct Device {
     bool lost = false;  // from the loss until a successful reset
     bool copyRegions = false;   // the window is shown regions of its back buffer instead of swaps
     bool windowStale = true;    // the window's picture must be shown whole
+    bool drawn = false;         // a scene has been drawn since the device was made
     int shownWidth = 0, shownHeight = 0;  // the drawable it was last shown on
 };
 
@@ -235,6 +236,7 @@ bool PL_BeginScene() {
     if (!m_dev.context) return false;
     glBindFramebuffer(GL_FRAMEBUFFER, m_dev.framebuffer);
     glViewport(0, 0, m_dev.width, m_dev.height);
+    m_dev.drawn = true;
     return true;
 }
 
@@ -254,7 +256,8 @@ bool PL_Present() {
         m_dev.lost = true;
         return false;
     }
-    m_plShow(PL_TakeChangedArea(m_dev.width, m_dev.height));
+    // A back buffer nothing was drawn into yet would only show black.
+    if (m_dev.drawn) m_plShow(PL_TakeChangedArea(m_dev.width, m_dev.height));
     m_plPace();
     ++m_dev.presents;
     return true;
@@ -271,10 +274,11 @@ PL_DeviceStatus PL_TestDevice() {
 
 bool PL_ResetDevice() {
     if (!m_dev.context || m_plLossHolds()) return false;
-    int32_t defaults = PL_GetTextureCount(PL_POOL_DEFAULT);
+    int32_t defaults = PL_GetDefaultTexturesOnDevice();
     if (defaults > 0) {
         char text[96];
-        SDL_snprintf(text, sizeof text, "device reset refused: %d default-pool textures exist\n", int(defaults));
+        SDL_snprintf(text, sizeof text, "device reset refused: %d default-pool textures are on the device\n",
+                     int(defaults));
         PL_DebugOutput(text);
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/PL_Draw.h"
 #include "platform/PL_DrawAccess.h"
+#include "platform/PL_System.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -15,8 +16,10 @@ struct PL_Texture {
     uint32_t height;
     PL_Pool pool;
     bool opaque;      // every texel has full alpha
+    bool refused;     // the device would not take the texels: the texture draws as nothing
     uint64_t serial;  // never repeats, unlike the address
-    uint8_t* kept;  // managed pool: the texels, for re-uploading
+    // The texels until the first draw sends them; the managed pool keeps them for re-uploading.
+    uint8_t* texels;
     PL_Texture* next;
     PL_Texture* previous;
 };
@@ -26,6 +29,7 @@ namespace {
 PL_Texture* m_managed = nullptr;
 uint64_t m_lastSerial = 0;
 int32_t m_counts[2] = {0, 0};
+int32_t m_defaultsOnDevice = 0;
 
 GLuint m_plUpload(const uint8_t* texels, uint32_t width, uint32_t height) {
     GLuint name = 0;
@@ -60,7 +64,7 @@ bool m_plHasContext() {
 
 }  // namespace
 
-PL_Texture* PL_CreateTexture(const PL_Image& image, uint32_t width, uint32_t height, PL_Pool pool) {
+PL_Texture* PL_CreateTexture(PL_Image& image, uint32_t width, uint32_t height, PL_Pool pool) {
     if (!image.pixels || !m_plHasContext()) return nullptr;
     if (width == 0) width = image.width;
     if (height == 0) height = image.height;
@@ -68,38 +72,33 @@ PL_Texture* PL_CreateTexture(const PL_Image& image, uint32_t width, uint32_t hei
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
     if (width == 0 || height == 0 || width > uint32_t(maxSide) || height > uint32_t(maxSide)) return nullptr;
 
-    // A picture of the texture's own size goes up as it is; only the managed pool keeps a copy.
-    const bool asItIs = width == image.width && height == image.height && pool != PL_POOL_MANAGED;
+    // A picture of the texture's own size is taken as it is; only a larger texture needs a copy.
+    const bool asItIs = width == image.width && height == image.height;
     size_t bytes = size_t(width) * height * 4;
     uint8_t* texels = asItIs ? image.pixels : static_cast<uint8_t*>(calloc(bytes, 1));
-    if (!texels) return nullptr;
+    PL_Texture* texture = texels ? static_cast<PL_Texture*>(calloc(1, sizeof(PL_Texture))) : nullptr;
+    if (!texture) {
+        if (!asItIs) free(texels);
+        return nullptr;
+    }
     uint32_t copyWidth = image.width < width ? image.width : width;
     uint32_t copyHeight = image.height < height ? image.height : height;
     for (uint32_t y = 0; !asItIs && y < copyHeight; ++y)
         memcpy(texels + size_t(y) * width * 4, image.pixels + size_t(y) * image.width * 4, size_t(copyWidth) * 4);
+    if (asItIs) image = PL_Image{};
 
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    GLuint name = m_plUpload(texels, width, height);
-    PL_Texture* texture = name ? static_cast<PL_Texture*>(calloc(1, sizeof(PL_Texture))) : nullptr;
-    if (!texture) {
-        if (name) glDeleteTextures(1, &name);
-        if (!asItIs) free(texels);
-        return nullptr;
-    }
-    texture->name = name;
+    // Nothing goes to the device yet: many textures are released unseen, as when a
+    // full-screen start resets the device before its first frame.
     texture->width = width;
     texture->height = height;
     texture->pool = pool;
     texture->opaque = m_plAllOpaque(texels, size_t(width) * height);
     texture->serial = ++m_lastSerial;
+    texture->texels = texels;
     if (pool == PL_POOL_MANAGED) {
-        texture->kept = texels;
         texture->next = m_managed;
         if (m_managed) m_managed->previous = texture;
         m_managed = texture;
-    } else if (!asItIs) {
-        free(texels);
     }
     ++m_counts[pool];
     return texture;
@@ -119,13 +118,14 @@ void PL_ReleaseTexture(PL_Texture* texture) {
     if (!texture) return;
     if (PL_IsTextureHeldBack(texture)) PL_FlushDraws();
     if (PL_GetBoundTexture() == texture) PL_SetTexture(nullptr);
-    if (m_plHasContext()) glDeleteTextures(1, &texture->name);
+    if (texture->name && texture->pool == PL_POOL_DEFAULT) --m_defaultsOnDevice;
+    if (texture->name && m_plHasContext()) glDeleteTextures(1, &texture->name);
     if (texture->pool == PL_POOL_MANAGED) {
         if (texture->previous) texture->previous->next = texture->next;
         else m_managed = texture->next;
         if (texture->next) texture->next->previous = texture->previous;
-        free(texture->kept);
     }
+    free(texture->texels);
     --m_counts[texture->pool];
     free(texture);
 }
@@ -134,13 +134,33 @@ uint32_t PL_GetTextureWidth(const PL_Texture* texture) { return texture ? textur
 uint32_t PL_GetTextureHeight(const PL_Texture* texture) { return texture ? texture->height : 0; }
 PL_Pool PL_GetTexturePool(const PL_Texture* texture) { return texture ? texture->pool : PL_POOL_DEFAULT; }
 int32_t PL_GetTextureCount(PL_Pool pool) { return m_counts[pool]; }
-uint32_t PL_GetTextureName(const PL_Texture* texture) { return texture ? texture->name : 0; }
+int32_t PL_GetDefaultTexturesOnDevice() { return m_defaultsOnDevice; }
+bool PL_IsTextureOnDevice(const PL_Texture* texture) { return texture && texture->name; }
+
+uint32_t PL_GetTextureName(PL_Texture* texture) {
+    if (!texture || texture->name || texture->refused || !texture->texels) return texture ? texture->name : 0;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    texture->name = m_plUpload(texture->texels, texture->width, texture->height);
+    if (texture->pool == PL_POOL_DEFAULT) {
+        free(texture->texels);
+        texture->texels = nullptr;
+        if (texture->name) ++m_defaultsOnDevice;
+    }
+    // Told once, not every frame.
+    texture->refused = texture->name == 0;
+    if (texture->refused) PL_DebugOutput("the device refused a texture's texels\n");
+    return texture->name;
+}
+
 bool PL_IsTextureOpaque(const PL_Texture* texture) { return texture && texture->opaque; }
 uint64_t PL_GetTextureSerial(const PL_Texture* texture) { return texture ? texture->serial : 0; }
 
 void PL_RestoreManagedTextures() {
+    // The next draw sends each one again.
     for (PL_Texture* texture = m_managed; texture; texture = texture->next) {
-        if (glIsTexture(texture->name)) continue;
-        texture->name = m_plUpload(texture->kept, texture->width, texture->height);
+        if (texture->name && glIsTexture(texture->name)) continue;
+        texture->name = 0;
+        texture->refused = false;
     }
 }

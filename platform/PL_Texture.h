@@ -1,7 +1,7 @@
 #pragma once
 // Device textures. The default pool is what a device reset cannot keep: the
-// reset is refused while any such texture exists. The managed pool keeps a
-// copy of its pixels and survives resets.
+// reset is refused while any such texture is on the device (it goes there when
+// first drawn). The managed pool keeps a copy of its pixels and survives resets.
 #include <cstddef>
 #include <cstdint>
 
@@ -13,8 +13,10 @@ enum PL_Pool { PL_POOL_DEFAULT, PL_POOL_MANAGED };
 
 // The picture lands texel for texel in the top-left corner of a width × height
 // texture (0: the picture's own size); texels beyond it are transparent black.
-// Null when the device refuses (no context, too large).
-PL_Texture* PL_CreateTexture(const PL_Image& image, uint32_t width, uint32_t height, PL_Pool pool);
+// A picture of the texture's own size is taken over (image is left empty). Null
+// when the device refuses (no context, too large). The texels go to the device
+// when the texture is first drawn.
+PL_Texture* PL_CreateTexture(PL_Image& image, uint32_t width, uint32_t height, PL_Pool pool);
 // Decodes PNG bytes first. error (if given) gets the reason of a refusal.
 PL_Texture* PL_CreateTextureFromPng(const uint8_t* bytes, size_t size, uint32_t width, uint32_t height,
                                     PL_Pool pool, const char** error = nullptr);
@@ -24,11 +26,14 @@ uint32_t PL_GetTextureWidth(const PL_Texture* texture);
 uint32_t PL_GetTextureHeight(const PL_Texture* texture);
 PL_Pool PL_GetTexturePool(const PL_Texture* texture);
 int32_t PL_GetTextureCount(PL_Pool pool);
+// Those drawn at least once, which hold device memory; an undrawn one holds nothing a reset loses.
+int32_t PL_GetDefaultTexturesOnDevice();
+bool PL_IsTextureOnDevice(const PL_Texture* texture);
 
-// Inside the platform layer: the GL name to sample, whether every texel has
-// full alpha, a number no other texture ever has, and re-uploading the managed
-// pool after the context was rebuilt.
-uint32_t PL_GetTextureName(const PL_Texture* texture);
+// Inside the platform layer: the GL name to sample (the first call sends the
+// texels), whether every texel has full alpha, a number no other texture ever
+// has, and sending the managed pool again after the context was rebuilt.
+uint32_t PL_GetTextureName(PL_Texture* texture);
 bool PL_IsTextureOpaque(const PL_Texture* texture);
 uint64_t PL_GetTextureSerial(const PL_Texture* texture);
 void PL_RestoreManagedTextures();

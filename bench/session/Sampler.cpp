@@ -47,7 +47,7 @@ struct Spent {
         dprintf(kStartup, "%s %lld %lld %lld\n", what, now, us.load(), calls.load());
     }
 };
-Spent g_decodeMain, g_decodeOther, g_decodeForTexture, g_textureFromPng, g_texture, g_waitDecoded;
+Spent g_decodeMain, g_decodeOther, g_decodeForTexture, g_textureFromPng, g_texture, g_sent, g_waitDecoded;
 bool g_startupOpen = false;
 int g_presents = 0;
 pthread_t g_mainThread;
@@ -114,13 +114,22 @@ PL_Texture* __wrap__Z23PL_CreateTextureFromPngPKhmjj7PL_PoolPPKc(const uint8_t* 
     return texture;
 }
 
-PL_Texture* __real__Z16PL_CreateTextureRK8PL_Imagejj7PL_Pool(const PL_Image&, uint32_t, uint32_t, PL_Pool);
-PL_Texture* __wrap__Z16PL_CreateTextureRK8PL_Imagejj7PL_Pool(const PL_Image& image, uint32_t width,
-                                                             uint32_t height, PL_Pool pool) {
+PL_Texture* __real__Z16PL_CreateTextureR8PL_Imagejj7PL_Pool(PL_Image&, uint32_t, uint32_t, PL_Pool);
+PL_Texture* __wrap__Z16PL_CreateTextureR8PL_Imagejj7PL_Pool(PL_Image& image, uint32_t width, uint32_t height,
+                                                            PL_Pool pool) {
     const long long from = NowUs();
-    PL_Texture* texture = __real__Z16PL_CreateTextureRK8PL_Imagejj7PL_Pool(image, width, height, pool);
+    PL_Texture* texture = __real__Z16PL_CreateTextureR8PL_Imagejj7PL_Pool(image, width, height, pool);
     g_texture.add(from);
     return texture;
+}
+
+// The texels go to the device when a texture is first drawn.
+uint32_t __real__Z17PL_GetTextureNameP10PL_Texture(PL_Texture*);
+uint32_t __wrap__Z17PL_GetTextureNameP10PL_Texture(PL_Texture* texture) {
+    const long long from = NowUs();
+    uint32_t name = __real__Z17PL_GetTextureNameP10PL_Texture(texture);
+    g_sent.add(from);
+    return name;
 }
 
 bool __real__Z17PL_TakeDecodedPngjR8PL_ImagePPKc(uint32_t, PL_Image&, const char**) __attribute__((weak));
@@ -157,9 +166,10 @@ bool __wrap__Z10PL_Presentv() {
             g_decodeMain.write("decode-main", now);
             g_decodeOther.write("decode-other", now);
             g_waitDecoded.write("wait-decoded", now);
-            // Uploading: every texture made from pixels, less the decoding inside those made from PNG bytes.
+            // Uploading: every texture made from pixels, less the decoding inside those made from PNG
+            // bytes, and sending texels at the first draw.
             dprintf(kStartup, "upload %lld %lld %lld\n", now,
-                    g_texture.us.load() + g_textureFromPng.us.load() - g_decodeForTexture.us.load(),
+                    g_texture.us.load() + g_textureFromPng.us.load() - g_decodeForTexture.us.load() + g_sent.us.load(),
                     g_texture.calls.load() + g_textureFromPng.calls.load());
         }
         dprintf(kStartup, "present-%d %lld\n", g_presents, now);

@@ -125,11 +125,18 @@ TEST_F(DeviceTest, FrameRateCountsWholeSecondsAndSkipsLostPresents) {
     EXPECT_EQ(GS_GetFrameRate(), 7);
 }
 
-TEST_F(DeviceTest, ResetIsRefusedWhileDefaultPoolTexturesExist) {
+TEST_F(DeviceTest, ResetIsRefusedWhileDefaultPoolTexturesAreOnTheDevice) {
     AddPicture("Pic.png", 8, 8, SolidPixels(8, 8, 0xFFFFFFFF));
+    AddPicture("Unseen.png", 8, 8, SolidPixels(8, 8, 0xFF00FF00));
     Start();
-    Texture texture = nullptr;
+    Texture texture = nullptr, unseen = nullptr;
     ASSERT_EQ(GS_LoadTexture("Pic.png", &texture, 0, 0), RESULT_OK);
+    ASSERT_EQ(GS_LoadTexture("Unseen.png", &unseen, 0, 0), RESULT_OK);
+    // Nothing is on the device before a texture is first drawn, so nothing blocks a reset.
+    EXPECT_EQ(PL_GetDefaultTexturesOnDevice(), 0);
+    EXPECT_TRUE(PL_ResetDevice());
+    EXPECT_NE(PL_GetTextureName(GS_GetTexture(texture)), 0u);  // as a draw asks for it
+    EXPECT_EQ(PL_GetDefaultTexturesOnDevice(), 1);
     PL_SetDeviceLostForTests(true);
     EXPECT_EQ(PL_TestDevice(), PL_DEVICE_LOST);
     PL_SetDeviceLostForTests(false);
@@ -138,9 +145,14 @@ TEST_F(DeviceTest, ResetIsRefusedWhileDefaultPoolTexturesExist) {
     // A texture that no sprite uses is released all the same, so the reset goes through.
     GS_ResetDevice();
     EXPECT_EQ(PL_TestDevice(), PL_DEVICE_READY);
-    EXPECT_EQ(PL_GetTextureCount(PL_POOL_DEFAULT), 0);
+    EXPECT_EQ(PL_GetDefaultTexturesOnDevice(), 0);
+    // The undrawn one stayed as it was; the drawn one is rebuilt when asked for.
+    EXPECT_EQ(PL_GetTextureCount(PL_POOL_DEFAULT), 1);
+    EXPECT_TRUE(GS_IsTextureLoaded(unseen));
+    EXPECT_FALSE(GS_IsTextureLoaded(texture));
     EXPECT_NE(GS_GetTexture(texture), nullptr);
     GS_ReleaseTexture(&texture);
+    GS_ReleaseTexture(&unseen);
 }
 
 TEST_F(DeviceTest, FullScreenIsADesktopSizedWindowAndBackRestoresThePlaceAndSize) {
