@@ -294,7 +294,9 @@ TEST_F(KeepFiles, TheCloseBoxIsHeardAtOnceAfterABurstOfInput) {
     const auto burst = Clock::now();
     double burstSeconds = 0;
     do {
-        ASSERT_TRUE(g_x->xdotool({script}));
+        // Under the sanitizers a script takes 2-3 s to send, and once took over ten: only the close
+        // after the burst is timed.
+        ASSERT_TRUE(g_x->xdotool({script}, 60000));
         burstSeconds = std::chrono::duration<double>(Clock::now() - burst).count();
     } while (burstSeconds < kBurstSeconds);
     // For a look: the board after the burst, drawn as ever.

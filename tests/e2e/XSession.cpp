@@ -198,11 +198,17 @@ bool XSession::windowExists(unsigned long id) const {
     return m_display && XGetWindowAttributes(m_display, id, &a) != 0;
 }
 
-bool XSession::xdotool(const std::vector<std::string>& args) const {
+bool XSession::xdotool(const std::vector<std::string>& args, int timeoutMs) const {
     std::vector<std::string> argv{"xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());
     pid_t pid = XS_Spawn(argv, {"DISPLAY=" + m_name});
-    return pid > 0 && XS_WaitExit(pid, 10000) == 0;
+    if (pid <= 0) return false;
+    const int code = XS_WaitExit(pid, timeoutMs);
+    if (code < 0) {
+        kill(pid, SIGKILL);
+        XS_WaitExit(pid, 5000);
+    }
+    return code == 0;
 }
 
 void XSession::moveTo(int x, int y) const { xdotool({"mousemove", std::to_string(x), std::to_string(y)}); }

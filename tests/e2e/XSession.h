@@ -38,8 +38,9 @@ public:
     bool findWindow(const char* title, WindowBox& box, int timeoutMs) const;
     bool windowExists(unsigned long id) const;
 
-    // xdotool with these arguments on this display; true when it exited 0.
-    bool xdotool(const std::vector<std::string>& args) const;
+    // xdotool with these arguments on this display; true when it exited 0 within the time.
+    // One still running then is killed, so none sends input into what comes next.
+    bool xdotool(const std::vector<std::string>& args, int timeoutMs = 10000) const;
     void moveTo(int x, int y) const;
     void press(int button = 1) const;
     void release(int button = 1) const;
