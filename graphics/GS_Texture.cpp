@@ -159,7 +159,7 @@ void m_gsReleaseDeviceTextures() {
         if (!texture) continue;
         // One never drawn holds nothing of the device and stays: a full-screen start resets the
         // device before its first frame, and decoding every picture again would only delay it.
-        if (texture->loaded && !PL_IsTextureOnDevice(texture->deviceTexture)) continue;
+        if (texture->loaded && PL_IsTextureUnseen(texture->deviceTexture)) continue;
         // The first frame after the reset rebuilds what it draws: its pictures decode meanwhile.
         if (texture->loaded) {
             PL_ReleaseTexture(texture->deviceTexture);

@@ -135,7 +135,7 @@ uint32_t PL_GetTextureHeight(const PL_Texture* texture) { return texture ? textu
 PL_Pool PL_GetTexturePool(const PL_Texture* texture) { return texture ? texture->pool : PL_POOL_DEFAULT; }
 int32_t PL_GetTextureCount(PL_Pool pool) { return m_counts[pool]; }
 int32_t PL_GetDefaultTexturesOnDevice() { return m_defaultsOnDevice; }
-bool PL_IsTextureOnDevice(const PL_Texture* texture) { return texture && texture->name; }
+bool PL_IsTextureUnseen(const PL_Texture* texture) { return texture && !texture->name && !texture->refused; }
 
 uint32_t PL_GetTextureName(PL_Texture* texture) {
     if (!texture || texture->name || texture->refused || !texture->texels) return texture ? texture->name : 0;

@@ -26,9 +26,11 @@ uint32_t PL_GetTextureWidth(const PL_Texture* texture);
 uint32_t PL_GetTextureHeight(const PL_Texture* texture);
 PL_Pool PL_GetTexturePool(const PL_Texture* texture);
 int32_t PL_GetTextureCount(PL_Pool pool);
-// Those drawn at least once, which hold device memory; an undrawn one holds nothing a reset loses.
+// Those drawn at least once, which hold device memory.
 int32_t PL_GetDefaultTexturesOnDevice();
-bool PL_IsTextureOnDevice(const PL_Texture* texture);
+// Never drawn yet: its texels wait in memory, so a reset loses nothing of it. One
+// the device refused at its first draw is not: rebuilding it is its second chance.
+bool PL_IsTextureUnseen(const PL_Texture* texture);
 
 // Inside the platform layer: the GL name to sample (the first call sends the
 // texels), whether every texel has full alpha, a number no other texture ever
