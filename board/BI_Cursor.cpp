@@ -4,6 +4,7 @@
 #include "board/BI_State.h"
 #include "game/GameState.h"
 #include "input/Input.h"
+#include "ui/UI_Main.h"
 
 namespace {
 
@@ -94,6 +95,8 @@ bool m_biIsLockKey(int32_t code) { return code == 'L' && !IN_IsKeyDown(CTRL); }
 void m_biDrawCursor() {
     BoardState& state = m_biState();
     if (!state.cursor.shown || !m_biTakesKeys() || !GS_IsSpriteLoaded(state.cursorFrame)) return;
+    // One keyboard focus at a time: the toolkit's ring, when it shows, has the keys.
+    if (UI_GetFocus() && UI_IsFocusShown()) return;
     const Block* block = state.board[state.cursor.row * 10 + state.cursor.column];
     float x = static_cast<float>(state.cursor.column * BI_CELL_SIZE), y = static_cast<float>(state.cursor.row * BI_CELL_SIZE);
     if (block && state.slide.active) {
@@ -102,7 +105,9 @@ void m_biDrawCursor() {
     }
     // Like the Tinters, the frame keeps its own colours under the tint, so it stands out from the tinted blocks.
     GS_SetSpriteBrightness(state.cursorFrame, 255);
+    float angle = m_biTurnPlace(x, y);
     GS_SetSpritePosition(state.cursorFrame, x, y);
+    if (angle != 0.0f) GS_RotateSprite(state.cursorFrame, angle, nullptr);
     GS_DrawSprite(state.cursorFrame);
 }
 
@@ -147,13 +152,16 @@ bool BI_CursorReceiver(const InputEvent* event) {
     state.cursor.shown = 1;
     if (!m_biTakesKeys()) return false;
     int32_t direction = m_biArrowDirection(event->code);
+    bool highlightKey = m_biIsHintKey(event->code) || m_biIsLockKey(event->code);
+    // The board acts on the key: it has the keyboard, the ring lets go.
+    if (direction || highlightKey) UI_ClearFocus();
     if (direction && IN_IsKeyDown(SHIFT)) {
         if (!state.highlightActive) m_biShiftByKey(direction);
     } else if (direction) {
         bool row = direction == SHIFT_COLUMN_UP || direction == SHIFT_COLUMN_DOWN;
         int32_t step = direction == SHIFT_ROW_RIGHT || direction == SHIFT_COLUMN_DOWN ? 1 : -1;
         BI_MoveCursor(row ? step : 0, row ? 0 : step);
-    } else if (m_biIsHintKey(event->code) || m_biIsLockKey(event->code)) {
+    } else if (highlightKey) {
         m_biHoldHighlight(m_biIsLockKey(event->code));
     }
     return direction != 0;

@@ -78,6 +78,7 @@ void m_biLineStep(const LineStep& step, int32_t b) {
     int32_t line = step.row ? drag.pressedRow : drag.pressedColumn;
     if (!GM_CanLeave(drag.pressedRow, drag.pressedColumn, step.direction)) {
         drag.ghostSlot = BI_NO_SLOT;
+        m_biRefused(step.direction, &state.board[m_biLineSlot(step, line, step.forward ? 9 : 0)], 1);
         return;
     }
     // A shift the rules refuse leaves the blocks in their cells, however far the pointer went.
@@ -157,7 +158,8 @@ void BI_DragOneCell(int32_t row, int32_t column, int32_t direction) {
     m_biPlay(BSND_DIRECTION);
     // A locked line never gets as far as a whole cell: the pointer's first step already ends it.
     bool locked = !GM_LineHasNoBlocker(row, column, rowLine ? LINE_ROW : LINE_COLUMN);
-    if (!locked) m_biDragLine(rowLine, forward ? BI_CELL_SIZE : -BI_CELL_SIZE);
+    if (locked) m_biRefusedByBlockers(row, column, rowLine, direction);
+    else m_biDragLine(rowLine, forward ? BI_CELL_SIZE : -BI_CELL_SIZE);
     GM_CheckLevelComplete();
     if (!locked && !GM_IsLevelComplete()) m_biPlay(rowLine ? BSND_ROW_END : BSND_COLUMN_END);
     BI_FinishGesture();
@@ -183,6 +185,7 @@ void BI_FinishGesture() {
         int32_t turns = RAND_Next() % 3 + 1;
         for (int32_t i = 0; i < turns; i++) BI_Rotate(ROTATE_ANTICLOCKWISE);
         m_biPlay(BSND_ROTOR);
+        m_biStartTurn(turns);
     }
     m_biPlaceAtHome();
     GM_CheckEnd();
@@ -235,6 +238,7 @@ bool BI_Receiver(const InputEvent* event) {
         else if (drag.flags & DRAG_COLUMN) m_biDragLine(false, e.y - drag.referenceY);
         GM_CheckLevelComplete();
         bool locked = !GM_LineHasNoBlocker(drag.pressedRow, drag.pressedColumn, row ? LINE_ROW : LINE_COLUMN);
+        if (locked) m_biRefusedByBlockers(drag.pressedRow, drag.pressedColumn, row, drag.lastDirection);
         if (locked || GM_IsLevelComplete()) BI_FinishGesture();
     }
 

@@ -71,13 +71,29 @@ void m_biDrawSprite(Sprite sprite) {
 
 enum BlockFilter { DRAW_RESTING, DRAW_FLYING, DRAW_ALL };
 
+// A block where it stands, or where the turning board shows it.
+void m_biDrawBlock(Block& block) {
+    float x = block.x, y = block.y, angle = block.angle;
+    float turned = m_biTurnPlace(x, y);
+    if (turned == 0.0f) {
+        block.Draw();
+        return;
+    }
+    float homeX = block.x, homeY = block.y;
+    block.SetPosition(x, y);
+    block.angle = turned;
+    block.Draw();
+    block.SetPosition(homeX, homeY);
+    block.angle = angle;
+}
+
 void m_biDrawBlocks(BlockFilter filter) {
     Block** board = m_biState().board;
     if (!board) return;
     for (int32_t slot = 0; slot < BI_BOARD_CELLS; slot++) {
         Block* block = board[slot];
         if (!block) continue;
-        if (filter == DRAW_ALL || (block->flying != 0) == (filter == DRAW_FLYING)) block->Draw();
+        if (filter == DRAW_ALL || (block->flying != 0) == (filter == DRAW_FLYING)) m_biDrawBlock(*block);
     }
 }
 
@@ -92,6 +108,7 @@ void BI_UpdateBlocks() {
     BoardState& state = m_biState();
     if (state.flags & BOARD_ANIMATING) m_biAnimate();
     m_biSlideStep();
+    m_biEffectsStep();
     if (!state.board) return;
     for (int32_t slot = 0; slot < BI_BOARD_CELLS; slot++)
         if (state.board[slot]) state.board[slot]->Update();
@@ -123,6 +140,7 @@ void BI_DrawBoard() {
             ghost->Draw();
             ghost->SetPosition(x, y);
         }
+        m_biDrawFlash();
         m_biDrawCursor();
         if ((state.flags & BOARD_GAME_OVER) && state.announce) m_biDrawSprite(state.gameOver);
     }

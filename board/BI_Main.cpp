@@ -73,6 +73,7 @@ void m_biResetState() {
     m_state.flags &= BOARD_READY;
     m_biClearDrag();
     m_biResetCursor();
+    m_biEndEffects();
     m_state.cursor.shown = 1;
     m_state.tintApplied = 0;
     m_state.highlightActive = 0;
@@ -125,6 +126,8 @@ void BI_Startup() {
     // Keys reach the cursor first: the gesture's receiver ends a drag on every key.
     m_state.cursorReceiverId = IN_AddReceiver(BI_CursorReceiver, true);
     m_state.receiverId = IN_AddReceiver(BI_Receiver, true);
+    // Before every other receiver, so whoever handles a press finds the turn's final picture.
+    m_state.turnReceiverId = IN_AddReceiver(m_biPressEndsTurn, false);
     BI_CreateCache();
     for (int32_t i = 0; i < BSND_COUNT; i++) SS_LoadSound(m_soundNames[i], &m_state.sounds[i]);
     if (GS_LoadSprite("BoardBackground.spr", &m_state.background) == RESULT_OK) {
@@ -134,6 +137,7 @@ void BI_Startup() {
     m_biLoadBoardSprite("GameOver.spr", &m_state.gameOver, 92.0f, 250.0f);
     m_biLoadBoardSprite("GamePaused.spr", &m_state.gamePaused, 92.0f, 250.0f);
     GS_LoadSprite("BoardCursor.spr", &m_state.cursorFrame);
+    GS_LoadSprite("BlockFlash.spr", &m_state.flashFrame);
     m_state.started = true;
 }
 
@@ -143,12 +147,14 @@ void BI_Shutdown() {
     BI_Destroy();
     IN_RemoveReceiver(m_state.receiverId);
     IN_RemoveReceiver(m_state.cursorReceiverId);
+    IN_RemoveReceiver(m_state.turnReceiverId);
     BI_DestroyCache();
     for (int32_t i = 0; i < BSND_COUNT; i++) SS_ReleaseSound(&m_state.sounds[i]);
     GS_ReleaseSprite(&m_state.background);
     GS_ReleaseSprite(&m_state.gameOver);
     GS_ReleaseSprite(&m_state.gamePaused);
     GS_ReleaseSprite(&m_state.cursorFrame);
+    GS_ReleaseSprite(&m_state.flashFrame);
     m_biResetState();
     m_state.started = false;
 }
@@ -193,6 +199,7 @@ void BI_Create() {
 
 void BI_Destroy() {
     if (!(m_state.flags & BOARD_READY)) return;
+    m_biEndEffects();
     for (int32_t slot = 0; slot < BI_BOARD_CELLS; slot++) m_biFreeBlock(m_state.board[slot]);
     MEM_FREE(m_state.board);
     m_state.board = nullptr;
@@ -217,6 +224,7 @@ void BI_CopyBoard() {
 
 void BI_RefreshBoard() {
     if (!m_state.board) return;
+    m_biEndEffects();
     for (int32_t slot = 0; slot < BI_BOARD_CELLS; slot++) {
         Block*& block = m_state.board[slot];
         int32_t kind = GM_GetCell(slot / 10, slot % 10);

@@ -62,6 +62,11 @@ bool BI_IsCursorShown();
 void BI_DragOneCell(int32_t row, int32_t column, int32_t direction);
 // A line shifted by key still sliding into place on screen.
 bool BI_IsSliding();
+// The Rotor's turn still being drawn: the cells have turned, the picture follows.
+bool BI_IsTurning();
+// The board's picture changes by itself at the next drawn frame (the Rotor's turn, a refusal's
+// flash, a sliding line, the level change), so frames must keep coming while it is true.
+bool BI_IsPictureMoving();
 
 // Highlights and tint.
 void BI_PickTint();

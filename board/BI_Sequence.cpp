@@ -52,6 +52,8 @@ void m_biGameOverEntry() {
     BI_FinishGesture();
     state.flags &= ~BOARD_INPUT;
     state.flags |= BOARD_GAME_OVER;
+    // The ring of the game that ended would otherwise wait on the start screen.
+    UI_ClearFocus();
     state.gameActive = 0;
     if (state.announce) {
         TM_SetDuration(state.gameOverTimer, m_sequenceTicks);
@@ -78,6 +80,13 @@ void m_biGameOverWait() {
 
 }  // namespace
 
+void m_biTakeInput() {
+    BoardState& state = m_biState();
+    // The keys go to the board's cursor now, not to a control's ring.
+    if (!(state.flags & BOARD_INPUT)) UI_ClearFocus();
+    state.flags |= BOARD_INPUT;
+}
+
 void BI_FrameStep() {
     BoardState& state = m_biState();
     if (state.hooks.refreshDisplay) state.hooks.refreshDisplay();
@@ -103,7 +112,7 @@ void BI_EndLevelChange() {
     BI_PickTint();
     UI_UnlockClicks();
     UI_AllowClicks("MainPanel");
-    state.flags |= BOARD_INPUT;
+    m_biTakeInput();
     GM_StartLevelClock();
 }
 
@@ -132,7 +141,7 @@ void BI_TimeWarning() {
     m_biPlay(BSND_LITTLE_TIME);
 }
 
-void BI_EnableInput() { m_biState().flags |= BOARD_INPUT; }
+void BI_EnableInput() { m_biTakeInput(); }
 
 void BI_DisableInput() {
     BI_FinishGesture();
@@ -146,7 +155,7 @@ void BI_ShowPaused() {
 }
 
 void BI_HidePaused() {
-    m_biState().flags |= BOARD_INPUT;
+    m_biTakeInput();
     m_biState().pausedDisplay = 0;
 }
 

@@ -24,7 +24,7 @@ enum BoardSound : int32_t {
     BSND_COUNT
 };
 
-enum : int32_t { BI_CACHE_SIZE = 8, BI_NO_SLOT = -1 };
+enum : int32_t { BI_CACHE_SIZE = 8, BI_NO_SLOT = -1, BI_LINE_CELLS = 10 };
 
 struct DragState {
     uint32_t flags;
@@ -33,6 +33,7 @@ struct DragState {
     int32_t lastDirection;
     int32_t ghostSlot;  // BI_NO_SLOT when nothing sticks out
     float ghostX, ghostY;
+    uint32_t refused;  // one bit per ShiftDirection whose refusal this gesture has flashed
 };
 
 // The keyboard's cell, and a line that slides into place after a shift made by key.
@@ -48,6 +49,20 @@ struct SlideState {
     float offset;  // pixels from home, running to 0
 };
 
+// The Rotor's turn as drawn: the picture starts turned back by total and runs to the
+// final one in frames drawn frames. frames 0: nothing turns.
+struct TurnState {
+    int32_t frame, frames;
+    float total;  // radians
+};
+
+// Blocks that refused a shift glow for frames drawn frames. frames 0: no flash.
+struct FlashState {
+    Block* blocks[BI_LINE_CELLS];  // compared with the board's slots before use, never followed blindly
+    int32_t count;
+    int32_t frame, frames;
+};
+
 struct BoardState {
     Block** board;   // 100 slots, row-major; a slot may be empty
     Block** backup;  // the same objects, as BI_CopyBoard last saw them
@@ -55,6 +70,7 @@ struct BoardState {
     bool started;
     int32_t receiverId;
     int32_t cursorReceiverId;
+    int32_t turnReceiverId;
     Block* cache[BI_CACHE_SIZE];
     Sprite background, gameOver, gamePaused;
     Sound sounds[BSND_COUNT];
@@ -64,6 +80,9 @@ struct BoardState {
     CursorState cursor;
     SlideState slide;
     Sprite cursorFrame;
+    TurnState turn;
+    FlashState flash;
+    Sprite flashFrame;
 
     uint8_t tintRed, tintGreen, tintBlue;
     uint8_t tintApplied;
@@ -97,5 +116,26 @@ void m_biOffsetLine(bool row, int32_t line, int32_t offset);
 void m_biDrawCursor();
 // One frame of a sliding line.
 void m_biSlideStep();
+// The board takes input again: the toolkit's focus ring gives way to the board's cursor.
+void m_biTakeInput();
 // A level starts with the cursor on the first cell and nothing sliding.
 void m_biResetCursor();
+// The Rotor's turn drawn over quarterTurns quarter turns; the logical turn is already made.
+void m_biStartTurn(int32_t quarterTurns);
+// The turn's final picture at once.
+void m_biEndTurn();
+// Radians the picture is still turned back (clockwise on screen), 0 when nothing turns.
+float m_biTurnAngle();
+// Moves the top-left corner of a cell-sized picture to where the turning board draws it;
+// returns the angle to draw it at (0: unchanged).
+float m_biTurnPlace(float& x, float& y);
+// A shift in a ShiftDirection was refused by these blocks: they flash, once per gesture and direction.
+void m_biRefused(int32_t direction, Block* const* blocks, int32_t count);
+// The same for a line that Blockers lock: its Blockers flash.
+void m_biRefusedByBlockers(int32_t row, int32_t column, bool rowLine, int32_t direction);
+// One drawn frame of the turn and the flash; both end when the board stops taking input.
+void m_biEffectsStep();
+void m_biEndEffects();
+void m_biDrawFlash();
+// First in the input chain: a press finishes the turn on screen, then goes on unchanged.
+bool m_biPressEndsTurn(const InputEvent* event);

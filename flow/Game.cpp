@@ -186,6 +186,8 @@ int32_t GAME_LoadPanels() {
     UI_BlockClicks("MainPanel->PauseCheckbox");
     UI_AllowClicks("LogoPanel");
     UI_ShowControl(PLR_IsFirstRun() ? "WelcomePanel" : "StartPanel");
+    // The greeting's own button comes before the title's Credits above it.
+    if (PLR_IsFirstRun()) UI_SetFirstFocus("WelcomePanel->CloseButtonSmall");
     return RESULT_OK;
 }
 

@@ -1,6 +1,8 @@
 // The keys of the screens that need to know the game: Escape takes the way out of
-// whatever is open, P the Pause box, and the arrows walk the controls while the
-// board takes no keys (a gamepad has no Tab key there).
+// whatever is open, P the Pause box, ← and → turn the pages of Help, and the arrows
+// walk the controls while the board takes no keys (a gamepad has no Tab key there).
+#include <cstring>
+
 #include "board/BI_Main.h"
 #include "flow/FlowState.h"
 #include "input/Input.h"
@@ -22,10 +24,16 @@ const WayOut WAYS_OUT[] = {
     {"CreditsPanel", "CreditsPanel->CloseCreditsButton"},
 };
 
+// The panel on top: the first of the ways out that shows.
+const WayOut* m_gameTopPanel() {
+    for (const WayOut& way : WAYS_OUT)
+        if (UI_IsControlVisible(way.panel)) return &way;
+    return nullptr;
+}
+
 bool m_gameEscape(const InputEvent* event) {
     if (m_gameWelcomeShows()) return UI_PressControl("WelcomePanel->CloseButtonSmall", event);
-    for (const WayOut& way : WAYS_OUT)
-        if (UI_IsControlVisible(way.panel)) return UI_PressControl(way.button, event);
+    if (const WayOut* way = m_gameTopPanel()) return UI_PressControl(way->button, event);
     // On the start screen the Exit button ends the program; Escape never does.
     if (UI_IsControlVisible("StartPanel") || UI_IsControlVisible("HighScoreInboxPanel")) return false;
     return UI_PressControl("MainPanel->MainExitButton", event);
@@ -42,6 +50,12 @@ bool m_gameScreenKeys(const InputEvent* event) {
     default: break;
     }
     if (BI_GetBoardFlags() & BOARD_INPUT) return false;
+    const WayOut* top = m_gameTopPanel();
+    // At the first or last page the button is blocked and the key does nothing.
+    if (top && std::strcmp(top->panel, "HelpPanel") == 0 && (event->code == LEFT || event->code == RIGHT)) {
+        UI_PressControl(event->code == LEFT ? "HelpPanel->MinusButton" : "HelpPanel->PlusButton", event);
+        return true;
+    }
     switch (event->code) {
     case LEFT:
     case UP: return UI_FocusPrevious();

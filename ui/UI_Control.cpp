@@ -112,12 +112,25 @@ void Control::MoveBy(float dx, float dy) {
 }
 
 void Control::ShowInactive() { flags |= CF_ENABLED | CF_VISIBLE; }
-void Control::Hide() { flags &= ~(CF_VISIBLE | CF_ACTIVE); }
+// A control that can no longer be clicked lets the keyboard focus go at once.
+void Control::Hide() {
+    flags &= ~(CF_VISIBLE | CF_ACTIVE);
+    m_uiFocusLost(this);
+}
 void Control::Enable() { flags |= CF_ENABLED; }
-void Control::Disable() { flags &= ~(CF_ENABLED | CF_VISIBLE | CF_ACTIVE); }
+void Control::Disable() {
+    flags &= ~(CF_ENABLED | CF_VISIBLE | CF_ACTIVE);
+    m_uiFocusLost(this);
+}
 void Control::Show() { flags |= CF_ENABLED | CF_VISIBLE | CF_ACTIVE; }
-void Control::Deactivate() { flags &= ~CF_ACTIVE; }
-void Control::BlockClicks() { flags &= ~CF_CLICKABLE; }
+void Control::Deactivate() {
+    flags &= ~CF_ACTIVE;
+    m_uiFocusLost(this);
+}
+void Control::BlockClicks() {
+    flags &= ~CF_CLICKABLE;
+    m_uiFocusLost(this);
+}
 void Control::AllowClicks() { flags |= CF_CLICKABLE; }
 
 bool Control::HitTest(const InputEvent& event) {

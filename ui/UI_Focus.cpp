@@ -17,6 +17,7 @@ const int32_t g_pageSteps = 10;
 enum { RING_ALONG = 0, RING_UPRIGHT = 1 };
 
 ControlHandle g_focus = nullptr;
+ControlHandle g_first = nullptr;  // where the first Tab goes, while it can be clicked
 bool g_shown = true;
 Sprite g_ring = nullptr;
 bool g_ringTried = false;
@@ -53,9 +54,13 @@ int32_t m_uiFocusOrder(ControlHandle (&order)[UI_MAX_CONTROLS]) {
     return count;
 }
 
+// A control that can no longer be clicked (its screen closed, its game ended) loses the
+// focus for good: the ring does not come back to it when it is shown again.
 Control* m_uiFocused() {
     Control* c = UI_ControlOf(g_focus);
-    return c && m_uiFocusable(c) ? c : nullptr;
+    if (c && m_uiFocusable(c)) return c;
+    g_focus = nullptr;
+    return nullptr;
 }
 
 bool m_uiMoveFocus(int32_t step) {
@@ -64,6 +69,11 @@ bool m_uiMoveFocus(int32_t step) {
     if (count == 0) {
         g_focus = nullptr;
         return false;
+    }
+    const Control* first = UI_ControlOf(g_first);
+    if (!m_uiFocused() && step > 0 && first && m_uiFocusable(first)) {
+        g_focus = g_first;
+        return true;
     }
     int32_t at = -1;
     for (int32_t i = 0; i < count && m_uiFocused(); ++i)
@@ -155,6 +165,7 @@ void m_uiDrawFocus() {
 
 void m_uiReleaseFocus() {
     g_focus = nullptr;
+    g_first = nullptr;
     g_shown = true;
     if (g_ring) GS_ReleaseSprite(&g_ring);
     g_ring = nullptr;
@@ -165,6 +176,12 @@ bool UI_FocusNext() { return m_uiMoveFocus(1); }
 bool UI_FocusPrevious() { return m_uiMoveFocus(-1); }
 ControlHandle UI_GetFocus() { return m_uiFocused() ? g_focus : nullptr; }
 bool UI_IsFocusShown() { return g_shown; }
+void m_uiFocusLost(const Control* c) {
+    if (c && UI_ControlOf(g_focus) == c) g_focus = nullptr;
+}
+
+void UI_ClearFocus() { g_focus = nullptr; }
+void UI_SetFirstFocus(const char* path) { g_first = path ? UI_FindControl(path) : nullptr; }
 
 bool UI_PressControl(const char* path, const InputEvent* event) {
     Control* c = UI_ControlOf(UI_FindControl(path));

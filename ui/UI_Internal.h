@@ -5,6 +5,7 @@
 #include "ui/UI_Main.h"
 
 struct InputEvent;
+class Control;
 
 // The loaded-control count rises when a Load succeeds and falls on Release.
 void m_uiCountLoaded(int32_t delta);
@@ -18,6 +19,8 @@ bool m_uiClicksUnlocked();
 bool m_uiFocusReceiver(const InputEvent* event);
 void m_uiDrawFocus();
 void m_uiReleaseFocus();
+// The control is hidden or blocked: if it has the focus, nothing has.
+void m_uiFocusLost(const Control* c);
 
 // Truncation towards zero that stays defined for any float the files may hold:
 // NaN gives 0, values beyond the integer range are held at its ends.

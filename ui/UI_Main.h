@@ -76,12 +76,18 @@ void UI_SetMaximum(const char* path, int32_t maximum);
 // pointer could click now, taken in reading order (top to bottom, a line left to right).
 // Tab / Shift + Tab move it, Enter or Space press its button or toggle its box, the
 // left and right arrows step its slider (Page Up / Page Down ten steps). A pointer
-// move hides the ring until the next key; a control that can no longer be clicked loses it.
+// move hides the ring until the next key; a control that can no longer be clicked loses it
+// for good.
 bool UI_FocusNext();
 bool UI_FocusPrevious();
 // Null when nothing has the focus.
 ControlHandle UI_GetFocus();
 bool UI_IsFocusShown();
+// Nothing has the focus; the next Tab starts again.
+void UI_ClearFocus();
+// The control the first Tab lands on while nothing has the focus and it can be clicked
+// (null: the first in reading order, as always).
+void UI_SetFirstFocus(const char* path);
 // Presses the button or toggles the box by key, as a click would; false when the
 // control cannot be clicked now or is of another class.
 bool UI_PressControl(const char* path, const InputEvent* event);

@@ -28,6 +28,7 @@ const uint32_t kPausedColour = 0xE0E0E0;
 const uint32_t kGameOverColour = 0x602000;
 const uint32_t kCursorColour = 0xF8F8F8;
 const int32_t kCursorBand = 4;
+const uint32_t kFlashColour = 0xFFFFFF;
 
 HookLog g_hooks;
 
@@ -190,6 +191,7 @@ void BoardTest::SetUp() {
     AddSprite(entries, "GameOver.spr", 100, 50, kGameOverColour);
     AddSprite(entries, "Widget.spr", 10, 10, 0x101010);
     AddFrameSprite(entries, "BoardCursor.spr", 60, kCursorColour);
+    AddFrameSprite(entries, "BlockFlash.spr", 60, kFlashColour);
     // The number and name boxes need a font.
     entries.push_back({".\\Data\\GameFont.png", PNGW_Solid(16 * FM_CELL_SIZE, 16 * FM_CELL_SIZE, 0xFFFFFFFFu)});
     std::vector<uint8_t> widths;

@@ -25,6 +25,8 @@ extern const uint32_t kGameOverColour;
 // The cursor's picture: a band of this colour round a cell, clear inside.
 extern const uint32_t kCursorColour;
 extern const int32_t kCursorBand;
+// The refusal's flash: a band of this colour as wide as the cursor's, clear inside.
+extern const uint32_t kFlashColour;
 
 // The picture colour a block of the kind shows.
 uint32_t KindColour(int32_t kind);

@@ -1,7 +1,10 @@
 // The screens by keyboard and gamepad: Escape's way out of each panel, P and Start for
 // the Pause box, and the arrows between the controls while the board takes no keys.
+#include <functional>
+
 #include "board/BI_Main.h"
 #include "game/GameState.h"
+#include "graphics/GS_Sprite.h"
 #include "platform/PL_Messages.h"
 #include "tests/flow/FlowWorld.h"
 #include "ui/UI_Control.h"
@@ -131,11 +134,91 @@ TEST_F(Keys, ArrowsWalkTheControlsOnlyWhileTheBoardTakesNoKeys) {
     ASSERT_TRUE(GM_IsRunning());
     EXPECT_FALSE(Visible("StartPanel"));
 
-    // In play the arrows belong to the board's cursor.
+    // In play the arrows belong to the board's cursor, which takes the keyboard from the ring.
     Key(VK_TAB);
-    const std::string focus = Focused();
-    EXPECT_NE(focus, "");
+    EXPECT_NE(Focused(), "");
     Key(VK_DOWN);
-    EXPECT_EQ(Focused(), focus);
+    EXPECT_EQ(Focused(), "");
     EXPECT_EQ(BI_GetCursorRow(), 1);
+}
+
+TEST_F(Keys, OneKeyboardFocusAtATime) {
+    auto helpPage = [] { return GS_GetSpriteCell(UI_ControlOf(UI_FindControl("HelpPanel->HelpTextPanel"))->sprite); };
+    struct Case {
+        const char* name;
+        std::function<void()> keys;
+        const char* ring;  // the focused control, "" for none
+    };
+    const Case cases[] = {
+        {"welcome screen, Tab", [&] { Key(VK_TAB); }, "WelcomePanel->CloseButtonSmall"},
+        {"paused, Tab to Options, P, an arrow",
+         [&] {
+             Key(VK_ESCAPE);
+             StartGame(MODE_TIMETRIAL);
+             Key('P');
+             for (int i = 0; i < 30 && Focused() != "MainPanel->OptionsButton"; ++i) Key(VK_TAB);
+             Key('P');
+             Key(VK_RIGHT);
+             EXPECT_EQ(BI_GetCursorColumn(), 1);
+         },
+         ""},
+        {"in play, Tab, then the board's cursor",
+         [&] {
+             Key(VK_ESCAPE);
+             StartGame(MODE_TIMETRIAL);
+             Key(VK_TAB);
+             ASSERT_NE(Focused(), "");
+             Key(VK_DOWN);
+         },
+         ""},
+        {"a game ends from the Exit box",
+         [&] {
+             Key(VK_ESCAPE);
+             StartGame(MODE_STRATEGY);
+             Key(VK_ESCAPE);
+             for (int i = 0; i < 30 && Focused() != "ExitPanel->EndGameButton"; ++i) Key(VK_TAB);
+             Key(VK_RETURN);
+             Frames(2);
+             if (Visible("HighScoreInboxPanel")) Key(VK_RETURN);
+             if (Visible("HighScoreTablePanel")) Key(VK_ESCAPE);
+             ASSERT_TRUE(Visible("StartPanel"));
+             EXPECT_EQ(Focused(), "");
+         },
+         ""},
+        {"Options closed by Escape",
+         [&] {
+             Key(VK_ESCAPE);
+             Click("MainPanel->OptionsButton");
+             Key(VK_TAB);
+             ASSERT_NE(Focused(), "");
+             Key(VK_ESCAPE);
+         },
+         ""},
+        {"Help: the arrows turn the pages",
+         [&] {
+             Key(VK_ESCAPE);
+             Click("MainPanel->HelpButton");
+             Key(VK_TAB);
+             const std::string ring = Focused();
+             Key(VK_LEFT);  // the first page: nothing before it
+             EXPECT_EQ(helpPage(), 0);
+             Key(VK_RIGHT);
+             Key(VK_RIGHT);
+             EXPECT_EQ(helpPage(), 2);
+             Key(VK_LEFT);
+             EXPECT_EQ(helpPage(), 1);
+             EXPECT_EQ(Focused(), ring);
+             Key(VK_ESCAPE);
+             Click("MainPanel->HelpButton");
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("Mervane.cfg", RecordInts({1, 10, 1, 60, 60}));
+        Start();
+        c.keys();
+        EXPECT_EQ(Focused(), c.ring);
+        ShutDown();
+    }
 }

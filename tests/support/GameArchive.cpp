@@ -204,6 +204,7 @@ bool GA_Entries(const GameArchiveOptions& options, std::vector<FdEntry>& entries
          AddSprite(entries, "Track", 100, 4, 1, 0x008000, error) &&
          AddSprite(entries, "Handle", 10, 10, 3, 0x800000, error) &&
          AddSprite(entries, "BoardCursor", 4, 4, 1, 0xF0F0F0, error) &&
+         AddSprite(entries, "BlockFlash", 4, 4, 1, 0xFFFFFF, error) &&
          AddSprite(entries, "FocusRing", 16, 6, 2, 0xF0F000, error);
 
     std::vector<uint8_t> metrics;

@@ -351,6 +351,21 @@ Picture m_cursor(const ArtSpec& s) {
   return c.finish();
 }
 
+// A block that refused a shift lights up under this for a moment: a pale wash with a
+// bright rim, faded out by the game.
+Picture m_flash(const ArtSpec& s) {
+  Canvas c(s.width, s.height);
+  cairo_t* cr = c.cr();
+  double r = s.width * 0.13;
+  ART_RoundRect(cr, 1, 1, s.width - 2, s.height - 2, r);
+  cairo_set_source_rgba(cr, 1.0, 1.0, 1.0, 0.55);
+  cairo_fill_preserve(cr);
+  ART_SetColour(cr, ART_Hex(0xfff2b0));
+  cairo_set_line_width(cr, 4);
+  cairo_stroke(cr);
+  return c.finish();
+}
+
 // The focus ring is laid from two tiles along the focused control's edges:
 // a horizontal one (width x height) and the same turned upright.
 std::vector<Picture> m_focus(const ArtSpec& s) {
@@ -401,6 +416,7 @@ std::vector<Picture> ART_Control(const ArtSpec& s, std::string& error) {
   }
   if (st == "banner") return {ART_Banner(s.width, s.height, s.label, s.sub)};
   if (st == "cursor") return {m_cursor(s)};
+  if (st == "flash") return {m_flash(s)};
   if (st == "focus") return m_focus(s);
   error = "unknown art style \"" + st + "\"";
   return {};
