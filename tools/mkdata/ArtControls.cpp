@@ -358,10 +358,10 @@ Picture m_flash(const ArtSpec& s) {
   cairo_t* cr = c.cr();
   double r = s.width * 0.13;
   ART_RoundRect(cr, 1, 1, s.width - 2, s.height - 2, r);
-  cairo_set_source_rgba(cr, 1.0, 1.0, 1.0, 0.55);
+  cairo_set_source_rgba(cr, 1.0, 1.0, 1.0, 0.7);
   cairo_fill_preserve(cr);
-  ART_SetColour(cr, ART_Hex(0xfff2b0));
-  cairo_set_line_width(cr, 4);
+  ART_SetColour(cr, ART_Hex(0xffe066));
+  cairo_set_line_width(cr, 6);
   cairo_stroke(cr);
   return c.finish();
 }

@@ -74,6 +74,37 @@ bool m_firstRunScreens(Script& s) {
     return s.Click("CreditsPanel->CloseCreditsButton") && s.Expect("StartPanel");
 }
 
+// A Rotor pushed round the edge turns the board, shown half way; then a row held against a
+// Stoper at its leaving end, which flashes.
+bool m_turnAndRefusal(Script& s) {
+    CellGrid cells = GM_GetState().cells;
+    cells.cell[5 * 10 + 9] = KIND_ROTOR;
+    GM_SetCells(cells);
+    BI_RefreshBoard();
+    PV_DragRow(5, 1);
+    if (!BI_IsTurning()) return s.Fail("the Rotor did not turn the board");
+    // Half a quarter turn at 60 frames a second, the shortest turn there is.
+    PV_Frames(7);
+    if (!BI_IsTurning()) return s.Fail("the turn was over too soon");
+    if (!s.Shot("rotor-turn", false)) return false;
+    for (int i = 0; i < 200 && BI_IsTurning(); ++i) PV_Frame();
+
+    cells = GM_GetState().cells;
+    int row = 0;
+    while (row < 9 && !(GM_LineHasNoBlocker(row, 0, LINE_ROW) && GM_GetCell(row, 9) != KIND_ROTOR)) ++row;
+    cells.cell[row * 10 + 9] = KIND_STOPER;
+    GM_SetCells(cells);
+    BI_RefreshBoard();
+    PV_MoveTo(330, row * 60 + 30);
+    PV_LeftDown();
+    for (int x = 335; x <= 360; x += 5) PV_MoveTo(x, row * 60 + 30);
+    PV_Frames(2);
+    if (!s.Shot("refused", false)) return false;
+    PV_LeftUp();
+    PV_Frames(30);
+    return true;
+}
+
 bool m_timetrialScreens(Script& s) {
     if (!m_startGame(s, "StartPanel->TimetrialCheckbox") || !s.Shot("playing-timetrial")) return false;
     // Half way through a drag: the row follows the pointer and its last block shows at the other edge.
@@ -84,6 +115,7 @@ bool m_timetrialScreens(Script& s) {
     PV_MoveTo(330, 210);
     PV_LeftUp();
     PV_Frames(2);
+    if (!m_turnAndRefusal(s)) return false;
 
     if (!s.Click(kPause) || !GM_IsPaused() || !s.Shot("paused")) return s.Fail("pausing failed");
     if (!s.Click(kPause)) return false;
