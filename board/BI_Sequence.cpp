@@ -82,8 +82,12 @@ void m_biGameOverWait() {
 
 void m_biTakeInput() {
     BoardState& state = m_biState();
-    // The keys go to the board's cursor now, not to a control's ring.
-    if (!(state.flags & BOARD_INPUT)) UI_ClearFocus();
+    // The keys go to the board's cursor now, not to a control's ring; when the keyboard was
+    // in use, the cursor shows at once where the ring goes.
+    if (!(state.flags & BOARD_INPUT)) {
+        if (UI_IsFocusShown()) state.cursor.shown = 1;
+        UI_ClearFocus();
+    }
     state.flags |= BOARD_INPUT;
 }
 

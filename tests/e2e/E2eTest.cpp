@@ -936,13 +936,13 @@ TEST_F(E2e, OptionsAndTheTableOverTheWelcomeScreenLeaveItsButtonAlone) {
 
 namespace {
 
-// The game's own data, but every level a board of four colours one shift away from solved.
-bool WriteOneShiftData(const GameRun& game) {
+// The game's own data, but every level made from the one line of the difficulty table given.
+bool WriteLevelData(const GameRun& game, const std::string& line) {
     const std::string source = game.path("data-source");
     std::filesystem::remove_all(source);
     std::filesystem::copy(MV_E2E_SOURCE_DIR "/data", source, std::filesystem::copy_options::recursive);
     std::string table;
-    for (int level = 0; level < 100; ++level) table += "40 30 20 10  0 0 0 0  300 1\n";
+    for (int level = 0; level < 100; ++level) table += line + "\n";
     {
         std::ofstream out(source + "/difficulty.txt", std::ios::trunc);
         out << table;
@@ -950,6 +950,9 @@ bool WriteOneShiftData(const GameRun& game) {
     pid_t pid = XS_Spawn({MV_E2E_MKDATA, "--data", source, "--fonts", MV_E2E_FONT_DIR, "--out", game.folder()}, {});
     return XS_WaitExit(pid, 60000) == 0;
 }
+
+// Every level a board of four colours one shift away from solved.
+bool WriteOneShiftData(const GameRun& game) { return WriteLevelData(game, "40 30 20 10  0 0 0 0  300 1"); }
 
 // Whether every colour of the board forms one group, neighbours wrapping round the edges.
 bool AllJoined(const std::vector<int>& kinds) {
@@ -1052,8 +1055,9 @@ TEST_F(E2e, KeysAloneOpenTheScreensAndSolveALevel) {
     Screenshot closed = OpenThenEscape(map, "Return", "OptionsPanel->SoundVolumePanel", "SoundVolumePanel");
     EXPECT_GT(Shows(closed, map, "StartPanel->GameModePanel", "GameModePanel"), 0.9);
 
-    // Back to Start, and play.
-    g_x->key("shift+Tab");
+    // Closing the screen let the ring go: Tab starts again, and five of them reach Start.
+    EXPECT_FALSE(Ringed(closed, map, "MainPanel->OptionsButton"));
+    for (int i = 0; i < 5; ++i) g_x->key("Tab");
     Screenshot onStart = Settled(map);
     Keep(onStart, "focus-start");
     EXPECT_TRUE(Ringed(onStart, map, "StartPanel->StartButton"));
@@ -1103,4 +1107,107 @@ TEST_F(E2e, KeysAloneOpenTheScreensAndSolveALevel) {
     g_x->key("Return");
     EXPECT_EQ(game.waitExit(), 2);
     ExpectCleanLog(game.read("Mervane.log"));
+}
+
+namespace {
+
+// Cells (r, c) go to (9 - c, r): the board's quarter turn anticlockwise.
+int TurnedCell(int cell, int quarters) {
+    for (int q = 0; q < quarters; ++q) cell = (9 - cell % 10) * 10 + cell / 10;
+    return cell;
+}
+
+std::vector<int> TurnedAnticlockwise(const std::vector<int>& kinds, int quarters) {
+    std::vector<int> out(100);
+    for (int cell = 0; cell < 100; ++cell) out[TurnedCell(cell, quarters)] = kinds[cell];
+    return out;
+}
+
+// The colour class of every cell, the classes numbered as in palette (extended when new).
+std::vector<int> KindsAs(const Cells& cells, std::vector<uint32_t>& palette) {
+    std::vector<int> kinds;
+    for (int r = 0; r < 10; ++r)
+        for (int c = 0; c < 10; ++c) {
+            size_t k = 0;
+            while (k < palette.size() && !SameColour(palette[k], cells[r][c])) ++k;
+            if (k == palette.size()) palette.push_back(cells[r][c]);
+            kinds.push_back(int(k));
+        }
+    return kinds;
+}
+
+// The Rotor's row pulled round the nearer edge, so the Rotor wraps once: the cells pulled.
+int PullRotorRound(const ScreenMap& map, int rotor) {
+    const int row = rotor / 10, column = rotor % 10;
+    const int cells = column >= 5 ? 10 - column : -(column + 1);
+    Drag(map, cells > 0 ? 30 : 570, row * 60 + 30, cells * 60, 0);
+    return cells;
+}
+
+std::vector<int> PulledRow(std::vector<int> kinds, int row, int cells) {
+    for (int i = 0; i < std::abs(cells); ++i) kinds = Shifted(kinds, {true, row, cells > 0 ? 1 : -1});
+    return kinds;
+}
+
+}  // namespace
+
+TEST_F(E2e, RotorTurnSettlesOnTheTurnedBoardAndADragRightAfterItActsAsAlways) {
+    GameRun game(folder());
+    // Timetrial levels with one Rotor each, scrambled far enough that no drag here solves one.
+    ASSERT_TRUE(WriteLevelData(game, "40 30 20 10  0 0 1 0  300 30"));
+    ScreenMap map;
+    ASSERT_NO_FATAL_FAILURE(StartWindowed(game, map, 1));
+    Screenshot playing = StartGameSettled(map);
+    Keep(playing, "rotor-before");
+    std::vector<uint32_t> palette;
+    const std::vector<int> before = KindsAs(BoardCells(playing, map), palette);
+
+    const Picture rotorArt = Art("RotorBlock");
+    int rotor = -1;
+    for (int cell = 0; cell < 100 && rotor < 0; ++cell)
+        if (ART_Match(playing, map, rotorArt, cell % 10 * 60, cell / 10 * 60) > 0.9) rotor = cell;
+    ASSERT_GE(rotor, 0) << "no Rotor on the board";
+
+    const int cells = PullRotorRound(map, rotor);
+    // Pictures as they come after the release, to look at: the turn on its way.
+    for (int i = 0; i < 4; ++i)
+        Keep(g_x->grab(map.window.x, map.window.y, map.window.width, map.window.height),
+             "rotor-turning-" + std::to_string(i));
+    Screenshot turned = Settled(map);
+    Keep(turned, "rotor-settled");
+    const std::vector<int> pulled = PulledRow(before, rotor / 10, cells);
+    const std::vector<int> shown = KindsAs(BoardCells(turned, map), palette);
+    int quarters = 0;
+    for (int q = 1; q <= 3 && !quarters; ++q)
+        if (TurnedAnticlockwise(pulled, q) == shown) quarters = q;
+    ASSERT_GT(quarters, 0) << "the settled board is not the pulled board turned";
+    // Upright and in its cell, exactly as a board at rest draws it.
+    const int pulledRotor = rotor / 10 * 10 + (rotor % 10 + cells + 10) % 10;
+    const int rotorNow = TurnedCell(pulledRotor, quarters);
+    EXPECT_GT(ART_Match(turned, map, rotorArt, rotorNow % 10 * 60, rotorNow / 10 * 60), 0.95);
+
+    // Again, and right after letting go a one-cell drag of a line that shows it and never
+    // brings the Rotor round, whichever turn the board takes.
+    const int again = PullRotorRound(map, rotorNow);
+    const std::vector<int> pulledAgain = PulledRow(shown, rotorNow / 10, again);
+    const int pulledRotorAgain = rotorNow / 10 * 10 + (rotorNow % 10 + again + 10) % 10;
+    Shift next{};
+    bool found = false;
+    for (int line = 0; line < 10 && !found; ++line) {
+        bool fits = true;
+        for (int q = 1; q <= 3; ++q) {
+            const std::vector<int> t = TurnedAnticlockwise(pulledAgain, q);
+            fits = fits && Shifted(t, {true, line, 1}) != t && TurnedCell(pulledRotorAgain, q) != line * 10 + 9;
+        }
+        if (fits) next = {true, line, 1}, found = true;
+    }
+    ASSERT_TRUE(found);
+    Drag(map, 30, next.line * 60 + 30, 60, 0);
+    Screenshot last = Settled(map);
+    Keep(last, "rotor-drag-after");
+    const std::vector<int> shownLast = KindsAs(BoardCells(last, map), palette);
+    bool actsAsAlways = false;
+    for (int q = 1; q <= 3; ++q) actsAsAlways = actsAsAlways || Shifted(TurnedAnticlockwise(pulledAgain, q), next) == shownLast;
+    EXPECT_TRUE(actsAsAlways) << "the drag after the turn did not shift its row of the turned board";
+    CloseByCloseBox(game);
 }
