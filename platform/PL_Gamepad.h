@@ -4,7 +4,7 @@
 // VK_GAMEPAD_ keys (platform/PL_Messages.h), for the window that has the keyboard focus.
 #include <cstdint>
 
-// Started with the display; false when the system has no controller support (the game plays on without).
+// False when the system has no controller support (the game plays on without).
 bool PL_StartGamepads();
 void PL_StopGamepads();
 // Controllers open now.

@@ -6,9 +6,7 @@
 #include <cstdlib>
 
 #include "platform/PL_DeviceAccess.h"
-#include "platform/PL_EventsAccess.h"
 #include "platform/PL_File.h"
-#include "platform/PL_Gamepad.h"
 #include "platform/PL_Image.h"
 #include "platform/PL_System.h"
 #include "platform/PL_WindowAccess.h"
@@ -156,8 +154,6 @@ bool PL_OpenDisplay() {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-    PL_WatchCloseRequests();
-    PL_StartGamepads();
     m_displayOpen = true;
     return true;
 }
@@ -166,8 +162,6 @@ void PL_CloseDisplay() {
     if (!m_displayOpen) return;
     for (const PL_Window& w : m_windows)
         if (w.sdl) return;
-    PL_StopWatchingCloseRequests();
-    PL_StopGamepads();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     m_displayOpen = false;
 }

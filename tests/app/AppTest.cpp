@@ -27,8 +27,9 @@ namespace {
 
 const std::vector<std::string> kStartupSteps = {
     "instance lock", "log",   "allocation tracker", "files", "archive", "clock",
-    "window procedure", "settings", "graphics", "priority", "input", "foreground",
-    "sound", "toolkit", "foreground again", "game", "full screen", "version font", "startup complete",
+    "window procedure", "settings", "graphics", "close watch", "priority", "input",
+    "gamepads", "foreground", "sound", "toolkit", "foreground again", "game",
+    "full screen", "version font", "startup complete",
 };
 const std::vector<std::string> kShutdownSteps = {
     "game",  "settings", "toolkit", "clock", "version font", "graphics", "toolkit again", "input",

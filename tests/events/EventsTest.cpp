@@ -24,6 +24,8 @@ class Events : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(PL_OpenDisplay());
+        PL_WatchCloseRequests();
+        PL_StartGamepads();
         window = PL_CreateWindow("Events", 0, 0, 400, 300, 0, recordingProc);
         ASSERT_NE(window, nullptr);
         id = SDL_GetWindowID(PL_GetSdlWindow(window));
@@ -32,6 +34,8 @@ protected:
     }
     void TearDown() override {
         PL_DestroyWindow(window);
+        PL_StopGamepads();
+        PL_StopWatchingCloseRequests();
         PL_CloseDisplay();
     }
 
