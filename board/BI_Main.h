@@ -51,8 +51,11 @@ Block* BI_BlockAt(int32_t x, int32_t y);
 
 // The keyboard's cursor. Arrows move it a cell (wrapping), Shift + an arrow makes a
 // one-cell drag of its row or column, H held hints at its block, L held shows the
-// locked lines; all only while the board takes input. Any key shows it, a pointer move hides it.
+// locked lines; all only while the board takes keys. Any key shows it, a pointer move hides it.
 bool BI_CursorReceiver(const InputEvent* event);
+// The board takes keys while it has a board, takes input and no level change runs: the arrows
+// are its cursor's then, and walk the controls otherwise.
+bool BI_TakesKeys();
 void BI_MoveCursor(int32_t rows, int32_t columns);
 int32_t BI_GetCursorRow();
 int32_t BI_GetCursorColumn();
