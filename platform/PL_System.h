@@ -35,8 +35,8 @@ struct PL_Stopwatch {
 };
 bool PL_StartStopwatch(PL_Stopwatch& watch);
 uint64_t PL_GetStopwatchMs(const PL_Stopwatch& watch);
-// Tests make the next starts fail.
-void PL_SetTimerRefused(bool refused);
+// Tests make the next stopwatch starts fail.
+void PL_SetStopwatchRefused(bool refused);
 
 enum PL_LockResult { PL_LOCK_OK, PL_LOCK_TAKEN, PL_LOCK_FAILED };
 // A lock the system frees when the process dies.

@@ -84,14 +84,14 @@ TEST(Timer, StopSilencesAndStartBeginsAFreshRunOfTheKeptDuration) {
 TEST(Clock, ARefusedTickSourceIsLoggedAndLeavesTheCountAlone) {
     TestDir dir;
     CLK_SetTicks(77);
-    PL_SetTimerRefused(true);
+    PL_SetStopwatchRefused(true);
     {
         LogCapture log;
         CLK_Startup();
         EXPECT_FALSE(CLK_IsRunning());
         CLK_Shutdown();  // not running: nothing to stop
     }
-    PL_SetTimerRefused(false);
+    PL_SetStopwatchRefused(false);
     EXPECT_EQ(LOG_Body(dir.read("Test.log")), "ERROR seting timer event failed\n");
     EXPECT_EQ(CLK_GetTicks(), 77u);
 }
