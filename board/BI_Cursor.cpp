@@ -1,6 +1,7 @@
 // The keyboard's cursor on the board: a framed cell that arrows move, Shift + arrows
 // pull its line one cell as the pointer would, and H and L hold the highlights.
 #include "board/BI_Main.h"
+#include "board/BI_MainAccess.h"
 #include "board/BI_State.h"
 #include "game/GameState.h"
 #include "input/Input.h"

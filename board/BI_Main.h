@@ -59,12 +59,9 @@ bool BI_TakesKeys();
 void BI_MoveCursor(int32_t rows, int32_t columns);
 int32_t BI_GetCursorRow();
 int32_t BI_GetCursorColumn();
-bool BI_IsCursorShown();
 // The whole drag of one cell of the line through (row, column) in a ShiftDirection, at once:
 // the same shift, sounds, refusals, Rotor turn and end as the pointer pulling it and letting go.
 void BI_DragOneCell(int32_t row, int32_t column, int32_t direction);
-// A line shifted by key still sliding into place on screen.
-bool BI_IsSliding();
 
 // Highlights and tint.
 void BI_PickTint();
@@ -108,6 +105,3 @@ bool BI_IsTintApplied();
 bool BI_IsPausedShown();
 // 0x00RRGGBB of the level's tint.
 uint32_t BI_GetTintColour();
-// How often the board asked for one of its sounds since start-up (a sound that
-// still plays is not restarted, so this counts requests, not what was heard).
-int32_t BI_GetPlayCount(const char* soundFile);

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/PL_PngQueue.h"
+#include "platform/PL_SystemAccess.h"
 #include "platform/PL_WindowAccess.h"
 
 namespace {

@@ -84,7 +84,6 @@ bool UI_FocusNext();
 bool UI_FocusPrevious();
 // Null when nothing has the focus.
 ControlHandle UI_GetFocus();
-bool UI_IsFocusShown();
 // Presses the button or toggles the box by key, as a click would; false when the
 // control cannot be clicked now or is of another class.
 bool UI_PressControl(const char* path, const InputEvent* event);

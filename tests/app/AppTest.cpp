@@ -19,6 +19,7 @@
 #include "platform/PL_Device.h"
 #include "platform/PL_Events.h"
 #include "platform/PL_System.h"
+#include "platform/PL_SystemAccess.h"
 #include "platform/PL_Window.h"
 #include "tests/support/GameArchive.h"
 #include "tests/support/TestDir.h"

@@ -7,6 +7,7 @@
 #include "LogCapture.h"
 #include "core/Clock.h"
 #include "platform/PL_System.h"
+#include "platform/PL_SystemAccess.h"
 #include "tests/support/TestDir.h"
 
 namespace {

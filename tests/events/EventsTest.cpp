@@ -8,6 +8,7 @@
 #include "platform/PL_Device.h"
 #include "platform/PL_Events.h"
 #include "platform/PL_Gamepad.h"
+#include "platform/PL_GamepadAccess.h"
 #include "platform/PL_Window.h"
 #include "platform/PL_WindowAccess.h"
 
