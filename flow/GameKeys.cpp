@@ -49,7 +49,7 @@ bool m_gameScreenKeys(const InputEvent* event) {
     case PAUSE: return UI_PressControl("MainPanel->PauseCheckbox", event);
     default: break;
     }
-    if (BI_GetBoardFlags() & BOARD_INPUT) return false;
+    if (BI_TakesKeys()) return false;
     const WayOut* top = m_gameTopPanel();
     // At the first or last page the button is blocked and the key does nothing.
     if (top && std::strcmp(top->panel, "HelpPanel") == 0 && (event->code == LEFT || event->code == RIGHT)) {
