@@ -132,10 +132,12 @@ bool m_timetrialScreens(Script& s) {
     PV_DragRow(3, 1);
     PV_Frames(10);
     if (!BI_IsTintApplied()) return s.Fail("the Tinter did not tint the screen");
-    // The keyboard's frame on the Tinter that came round, and the focus ring on a button, under the tint.
+    // The keyboard's frame on the Tinter that came round, then the focus ring on a button instead
+    // (one keyboard focus at a time), under the tint.
     for (int i = 0; i < 3; ++i) PV_Key(VK_DOWN);
-    PV_Key(VK_TAB);
     if (!s.Shot("tint", false)) return false;
+    PV_Key(VK_TAB);
+    if (!s.Shot("tint-ring", false)) return false;
 
     // The clock runs out: the game-over banner, then the start screen (no score to enter).
     CLK_AdvanceTicks(uint32_t(GM_GetTimeLeft()) * 1000u);
