@@ -1137,10 +1137,24 @@ std::vector<int> KindsAs(const Cells& cells, std::vector<uint32_t>& palette) {
 }
 
 // The Rotor's row pulled round the nearer edge, so the Rotor wraps once: the cells pulled.
+// The first 10 pixels decide the direction, and the pull counts from there.
 int PullRotorRound(const ScreenMap& map, int rotor) {
     const int row = rotor / 10, column = rotor % 10;
     const int cells = column >= 5 ? 10 - column : -(column + 1);
-    Drag(map, cells > 0 ? 30 : 570, row * 60 + 30, cells * 60, 0);
+    const int y = row * 60 + 30, from = cells > 0 ? 20 : 580, sign = cells > 0 ? 1 : -1;
+    g_x->moveTo(map.x(from), map.y(y));
+    Sleep(60);
+    g_x->press();
+    Sleep(40);
+    g_x->moveTo(map.x(from + sign * 10), map.y(y));
+    Sleep(60);
+    const int steps = 4 * std::abs(cells);
+    for (int i = 1; i <= steps; ++i) {
+        Sleep(40);
+        g_x->moveTo(map.x(from + sign * 10 + cells * 60 * i / steps), map.y(y));
+    }
+    Sleep(80);
+    g_x->release();
     return cells;
 }
 
