@@ -185,7 +185,9 @@ int32_t FD_Startup(const char* archivePath) {
     if (m_started) return RESULT_OK;
     if (FS_OpenFile(archivePath, &m_archive, FS_ACCESS_READ, FS_OPEN_EXISTING) != RESULT_OK) {
         LOG_Write(LOG_ERROR | LOG_FILE, "unable to open FD file:\"%s\"\n", archivePath ? archivePath : "");
-        return RESULT_FAILED;
+        // On a line of its own, so a long path does not cut it off.
+        LOG_Write(LOG_ERROR | LOG_FILE, "the reason: %s\n", FS_GetLastErrorText());
+        return RESULT_NOT_OPENED;
     }
     uint32_t fileSize = FS_GetFileSize(m_archive);
     if (!m_fdCheckHeader(fileSize) || !m_fdReadDirectory(fileSize)) {

@@ -184,7 +184,7 @@ TEST_F(ArchiveTest, HeaderChecksNameWhatIsWrong) {
         EXPECT_EQ(FD_Startup("Mervane.fd"), RESULT_FAILED) << c.line;
         EXPECT_EQ(Count(Log(), c.line), 1) << c.line;
     }
-    EXPECT_EQ(FD_Startup("Missing.fd"), RESULT_FAILED);
+    EXPECT_EQ(FD_Startup("Missing.fd"), RESULT_NOT_OPENED);
     EXPECT_EQ(Count(Log(), "ERROR unable to open FD file:\"Missing.fd\"\n"), 1);
 }
 
