@@ -69,7 +69,8 @@ const char* FS_GetLastErrorText();
 // over the old one. On failure the old file is untouched, the temporary file is gone and
 // one log line names the file and the reason.
 int32_t FS_ReplaceFile(const char* path, const void* bytes, uint32_t size);
-// The regular file a symbolic link at path leads to (absolute); false when path is no such link.
+// The file a symbolic link at path leads to (absolute), existing or not; false when path is
+// no link or leads to something other than a regular file.
 bool FS_GetLinkTarget(const char* path, char* out, uint32_t size);
 // Fails, leaving both names alone, when the new name is taken already (FS_ERROR_EXISTS).
 int32_t FS_RenameFile(const char* from, const char* to);

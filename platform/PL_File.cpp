@@ -218,13 +218,33 @@ bool PL_FileExists(const char* path) {
 }
 
 bool PL_GetLinkTarget(const char* path, char* out, size_t size) {
-    const std::string native = m_plNative(path);
-    struct stat link, target;
-    if (lstat(native.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return false;
-    if (stat(native.c_str(), &target) != 0 || !S_ISREG(target.st_mode)) return false;
-    char* real = realpath(native.c_str(), nullptr);
+    std::string at = m_plNative(path);
+    bool linked = false;
+    // Link by link, so a link whose file was just moved aside still leads to where it stood.
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info;
+        if (lstat(at.c_str(), &info) != 0) {
+            if (!linked || errno != ENOENT) return false;
+            break;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            if (!S_ISREG(info.st_mode)) return false;
+            break;
+        }
+        char target[4096];
+        ssize_t length = readlink(at.c_str(), target, sizeof target - 1);
+        if (length <= 0) return false;
+        target[length] = '\0';
+        const size_t slash = at.rfind('/');
+        at = target[0] == '/' || slash == std::string::npos ? std::string(target) : at.substr(0, slash + 1) + target;
+        linked = true;
+    }
+    if (!linked) return false;
+    const size_t slash = at.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : at.substr(0, slash);
+    char* real = realpath(folder.c_str(), nullptr);
     if (!real) return false;
-    int length = std::snprintf(out, size, "%s", real);
+    int length = std::snprintf(out, size, "%s/%s", real, at.c_str() + (slash == std::string::npos ? 0 : slash + 1));
     std::free(real);
     return length >= 0 && static_cast<size_t>(length) < size;
 }

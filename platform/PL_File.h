@@ -57,8 +57,8 @@ bool PL_RenameToNewName(const char* from, const char* to);
 bool PL_RemoveFile(const char* path);
 // True when anything at all has that name.
 bool PL_FileExists(const char* path);
-// The absolute path of the regular file a symbolic link leads to; false when the path
-// is no link, or leads to no regular file.
+// The absolute path of the file a symbolic link leads to, which may not exist (yet);
+// false when the path is no link, or leads to something that is not a regular file.
 bool PL_GetLinkTarget(const char* path, char* out, size_t size);
 // Waits until the names in the path's folder (a rename or a new file) are on the disk.
 bool PL_SyncFolderOf(const char* path);
