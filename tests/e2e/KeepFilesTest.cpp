@@ -462,7 +462,9 @@ TEST_F(KeepFiles, TwoAccountsPlayFromOneInstalledGameAtOnceButOneAccountRunsOneC
     // Both still play, and end as ever.
     for (pid_t pid : {one, two}) {
         kill(pid, SIGTERM);
-        EXPECT_EQ(XS_WaitExit(pid, 20000), 2);
+        const int ended = XS_WaitExit(pid, 20000);
+        EXPECT_EQ(ended, 2);
+        if (ended < 0) kill(pid, SIGKILL);
     }
     EXPECT_NE(first.log().find("shutdown complete\n"), std::string::npos);
     EXPECT_NE(second.log().find("shutdown complete\n"), std::string::npos);
@@ -599,4 +601,37 @@ TEST_F(KeepFiles, AFolderThatCannotBeWrittenStillGivesThePlayersFilesWithOneLine
         fs::permissions(game.folder(), fs::perms::owner_all, fs::perm_options::replace);
     }
     fs::remove_all(base);
+}
+
+TEST_F(KeepFiles, WithoutARuntimeFolderTheLockLiesInTheGameFolderAndAClosedStandardErrorTakesNoFile) {
+    const std::string dir = folder();
+    GameRun game(dir);
+    game.write("Mervane.cfg", kWindowed);
+    // Standard error closed: the first file opened would otherwise take its number.
+    auto start = [&] {
+        return XS_Spawn({"sh", "-c", "exec \"$0\" 2>&-", game.path("mervane")},
+                        {"DISPLAY=" + g_x->name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "XDG_RUNTIME_DIR="});
+    };
+    const pid_t first = start();
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(game.waitLog("startup complete\n")) << game.read("Mervane.log");
+    const std::string lock = "Mervane-Demo-" + std::to_string(geteuid()) + ".lock";
+    EXPECT_TRUE(game.exists(lock));
+
+    const pid_t second = start();
+    ASSERT_GT(second, 0);
+    int code = XS_WaitExit(second, 3000);
+    WindowBox box;
+    if (code < 0 && g_x->findWindow("Message", box, 10000)) {
+        for (int attempt = 0; attempt < 20 && code < 0; ++attempt) {
+            g_x->xdotool({"key", "--window", std::to_string(box.id), "Return"});
+            code = XS_WaitExit(second, 500);
+        }
+    }
+    EXPECT_EQ(code, 1) << "the lock in the game folder still keeps out a second copy";
+    if (code < 0) kill(second, SIGKILL);
+    kill(first, SIGTERM);
+    EXPECT_EQ(XS_WaitExit(first, 20000), 2);
+    EXPECT_EQ(game.read(lock), "") << "nothing meant for standard error lands in a file of the game's";
+    EXPECT_NE(game.read("Mervane.log").find("shutdown complete\n"), std::string::npos);
 }
