@@ -422,6 +422,24 @@ pid_t StartAs(const Account& a, const std::string& program) {
                                 "HOME=" + a.dataHome + "-home"});
 }
 
+// A second copy says "Mervane is already running" in a box that waits for its OK: pressed until
+// the copy ends; its exit code (a copy still running then is killed).
+int RefusedCopyEnds(pid_t pid) {
+    int code = XS_WaitExit(pid, 3000);
+    WindowBox box;
+    if (code < 0 && g_x->findWindow("Message", box, 10000)) {
+        for (int attempt = 0; attempt < 20 && code < 0; ++attempt) {
+            g_x->xdotool({"key", "--window", std::to_string(box.id), "Return"});
+            code = XS_WaitExit(pid, 500);
+        }
+    }
+    if (code < 0) {
+        kill(pid, SIGKILL);
+        XS_WaitExit(pid, 5000);
+    }
+    return code;
+}
+
 bool WaitText(const std::function<std::string()>& read, const std::string& part, int timeoutMs = 20000) {
     for (auto end = Clock::now() + std::chrono::milliseconds(timeoutMs); Clock::now() < end; Sleep(20))
         if (read().find(part) != std::string::npos) return true;
@@ -447,16 +465,7 @@ TEST_F(KeepFiles, TwoAccountsPlayFromOneInstalledGameAtOnceButOneAccountRunsOneC
     again.runtime = first.runtime;
     const pid_t three = StartAs(again, program);
     ASSERT_GT(three, 0);
-    WindowBox box;
-    int code = XS_WaitExit(three, 3000);
-    if (code < 0 && g_x->findWindow("Message", box, 10000)) {
-        for (int attempt = 0; attempt < 20 && code < 0; ++attempt) {
-            g_x->xdotool({"key", "--window", std::to_string(box.id), "Return"});
-            code = XS_WaitExit(three, 500);
-        }
-    }
-    EXPECT_EQ(code, 1);
-    if (code < 0) kill(three, SIGKILL);
+    EXPECT_EQ(RefusedCopyEnds(three), 1);
     EXPECT_EQ(again.log(), "") << "a refused copy writes no log";
 
     // Both still play, and end as ever.
@@ -620,16 +629,7 @@ TEST_F(KeepFiles, WithoutARuntimeFolderTheLockLiesInTheGameFolderAndAClosedStand
 
     const pid_t second = start();
     ASSERT_GT(second, 0);
-    int code = XS_WaitExit(second, 3000);
-    WindowBox box;
-    if (code < 0 && g_x->findWindow("Message", box, 10000)) {
-        for (int attempt = 0; attempt < 20 && code < 0; ++attempt) {
-            g_x->xdotool({"key", "--window", std::to_string(box.id), "Return"});
-            code = XS_WaitExit(second, 500);
-        }
-    }
-    EXPECT_EQ(code, 1) << "the lock in the game folder still keeps out a second copy";
-    if (code < 0) kill(second, SIGKILL);
+    EXPECT_EQ(RefusedCopyEnds(second), 1) << "the lock in the game folder still keeps out a second copy";
     kill(first, SIGTERM);
     EXPECT_EQ(XS_WaitExit(first, 20000), 2);
     EXPECT_EQ(game.read(lock), "") << "nothing meant for standard error lands in a file of the game's";
