@@ -5,10 +5,17 @@ const size_t kLineLength = 80;
 const size_t kKeptHead = 24;  // of a word too long: its start and its end, which names the file
 const char* const kElided = "...";
 
+bool m_plInsideCharacter(const std::string& text, size_t at) {
+    return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+}
+
+// Cut between UTF-8 characters, never inside one.
 std::string m_plShortened(const std::string& word) {
     if (word.size() <= kLineLength) return word;
-    const size_t tail = kLineLength - kKeptHead - 3;
-    return word.substr(0, kKeptHead) + kElided + word.substr(word.size() - tail);
+    size_t head = kKeptHead, tail = word.size() - (kLineLength - kKeptHead - 3);
+    while (head > 0 && m_plInsideCharacter(word, head)) --head;
+    while (m_plInsideCharacter(word, tail)) ++tail;
+    return word.substr(0, head) + kElided + word.substr(tail);
 }
 }  // namespace
 
