@@ -89,7 +89,10 @@ void m_appReportFolders() {
         m_appTellNotKept(PL_GetFolderError());
     }
     if (*PL_GetDataFolder()) m_appLogFolder("reading data from", PL_GetDataFolder());
-    if (*PL_GetPlayerFolder()) m_appLogFolder("keeping settings, scores and log in", PL_GetPlayerFolder());
+    if (*PL_GetPlayerFolder())
+        m_appLogFolder(PL_IsPlayerFolderReadOnly() ? "reading settings and scores from"
+                                                   : "keeping settings, scores and log in",
+                       PL_GetPlayerFolder());
 }
 
 bool m_appOpenLog() {

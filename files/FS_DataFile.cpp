@@ -83,6 +83,11 @@ uint32_t m_fdChecksum(uint32_t fileSize) {
 
 bool m_fdCheckHeader(uint32_t fileSize) {
     memset(m_header, 0, sizeof m_header);
+    // The sizes of 4 GiB or more, and none that could not be told: no archive is that big.
+    if (fileSize == 0xFFFFFFFFu) {
+        LOG_Write(LOG_ERROR | LOG_FILE, "invalid header: file of 4 GiB or more\n");
+        return false;
+    }
     if (fileSize < FD_HEADER_SIZE || FS_ReadFile(m_archive, m_header, FD_HEADER_SIZE) != RESULT_OK) {
         LOG_Write(LOG_ERROR | LOG_FILE, "invalid header: file of %u bytes\n", fileSize);
         return false;

@@ -602,6 +602,7 @@ TEST_F(KeepFiles, AFolderThatCannotBeWrittenStillGivesThePlayersFilesWithOneLine
         EXPECT_EQ(Count(said, "cannot be written"), 1u) << said;
         EXPECT_NE(said.find("the folder \"" + player + "/\" cannot be written: Permission denied\n"), std::string::npos)
             << said;
+        EXPECT_NE(said.find("reading settings and scores from \"" + player + "/\"\n"), std::string::npos) << said;
         EXPECT_EQ(said.find("not found"), std::string::npos) << said;
         EXPECT_EQ(said.find("ERROR writing"), std::string::npos) << said;
         EXPECT_EQ(ReadFile(player + "/Mervane.cfg"), cfg);
