@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/PL_FileAccess.h"
+
 namespace {
 thread_local int m_lastErrno = 0;
 thread_local bool m_lastNotRegular = false;

@@ -81,9 +81,3 @@ void PL_UnmapFile(void* view, size_t length);
 // Descriptors 0-2 that are closed are opened on /dev/null, so no file the program
 // opens later takes their place (and collects what is written to standard error).
 void PL_OpenStandardFiles();
-
-// Tests make the Nth write, sync or rename from now fail with the system error given
-// (an errno value). A short write puts half its bytes; then the next write fails
-// with the error, or goes on normally when it is 0. PL_FAULT_NONE disarms.
-enum PL_FileFault { PL_FAULT_NONE, PL_FAULT_WRITE, PL_FAULT_SHORT_WRITE, PL_FAULT_SYNC, PL_FAULT_RENAME };
-void PL_SetFileFault(PL_FileFault fault, int nth, int systemError);
