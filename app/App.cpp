@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board/BI_Main.h"
+#include "core/Box.h"
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/Mem.h"
@@ -19,6 +20,7 @@
 #include "persist/Config.h"
 #include "platform/PL_Events.h"
 #include "platform/PL_Folders.h"
+#include "platform/PL_Signals.h"
 #include "platform/PL_System.h"
 #include "sound/Sound.h"
 #include "ui/UI_Main.h"
@@ -50,6 +52,7 @@ struct ShutdownStep {
 
 bool m_appTakeInstanceLock() {
     if (PL_AcquireInstanceLock(kTitle) != PL_LOCK_TAKEN) return true;
+    BOX_PrepareToShow();
     PL_MessageBox(nullptr, "Mervane is already running", "Message");
     return false;
 }
@@ -73,6 +76,7 @@ void m_appReportFolders() {
     if (*PL_GetFolderError()) {
         LOG_Write(LOG_ERROR | LOG_FILE, "%s\n", PL_GetFolderError());
         const std::string text = std::string("Mervane cannot keep settings and scores: ") + PL_GetFolderError();
+        BOX_PrepareToShow();
         PL_MessageBox(nullptr, text.c_str(), "Mervane");
     }
     if (*PL_GetDataFolder()) m_appLogFolder("reading data from", PL_GetDataFolder());
@@ -186,6 +190,8 @@ const StartupStep kStartup[] = {
     {"startup complete", m_appReportStarted, nullptr},
 };
 const StartupStep* m_failedStep = nullptr;
+// An end signal during start-up stops it at the next step; the run then ends as after a normal one.
+bool m_endedInStartup = false;
 
 // Started from the desktop, a failed start would otherwise end without a word.
 void m_appTellFailedStart(const StartupStep& step) {
@@ -194,6 +200,7 @@ void m_appTellFailedStart(const StartupStep& step) {
     const char* log = LOG_GetFilePath();
     if (log[0]) snprintf(text, sizeof text, "Mervane could not start: %s. Details are in %s.", step.failure, log);
     else snprintf(text, sizeof text, "Mervane could not start: %s.", step.failure);
+    BOX_PrepareToShow();
     PL_MessageBox(nullptr, text, "Mervane");
 }
 
@@ -303,10 +310,15 @@ void m_appPumpMessages() {
 int32_t APP_Startup() {
     m_running = true;
     m_failedStep = nullptr;
+    m_endedInStartup = false;
     for (const StartupStep& step : kStartup) {
         if (m_observer) m_observer(step.name);
         if (!step.run()) {
             m_failedStep = &step;
+            return RESULT_FAILED;
+        }
+        if (PL_EndSignalArrived()) {
+            m_endedInStartup = true;
             return RESULT_FAILED;
         }
     }
@@ -341,9 +353,10 @@ void APP_Run() {
 int APP_Main() {
     if (APP_Startup() != RESULT_OK) {
         // Told once everything is down, so the box stands alone and the log is complete.
+        // Nothing is saved either way: a start cut short may not have read the files yet.
         int32_t result = APP_Shutdown(RESULT_FAILED);
         if (m_failedStep) m_appTellFailedStart(*m_failedStep);
-        return result;
+        return m_endedInStartup ? 2 : result;
     }
     APP_Run();
     APP_Shutdown(RESULT_OK);

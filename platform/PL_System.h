@@ -11,6 +11,8 @@ void PL_DebugOutput(const char* text);
 
 // Modal box with one OK button; caption null means the system's default.
 // Without a display the text goes to standard error. The last box is kept for tests.
+// An end signal takes the box away, and after one no box is shown. The box may be
+// shown from a forked child: see PL_FinishPngDecoding for what comes first.
 void PL_MessageBox(PL_Window* owner, const char* text, const char* caption);
 const char* PL_GetLastMessageBoxText();
 const char* PL_GetLastMessageBoxCaption();
@@ -42,6 +44,8 @@ enum PL_LockResult { PL_LOCK_OK, PL_LOCK_TAKEN, PL_LOCK_FAILED };
 // A lock the system frees when the process dies.
 PL_LockResult PL_AcquireInstanceLock(const char* name);
 void PL_ReleaseInstanceLock();
+// In a forked child: closes the child's copy of the lock; the parent keeps holding it.
+void PL_CloseInstanceLockCopy();
 
 void PL_RaisePriority();
 
