@@ -19,8 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 XSession* g_x = nullptr;
 
-// A box goes and the game ends within a tenth of a second; this only catches one that stays.
-const int kHangMs = 10000;
+// A box goes and the game ends within a tenth of a second; GR_HANG_MS only catches one that stays.
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -43,7 +42,7 @@ std::vector<pid_t> Running(pid_t session) {
 }
 
 bool SessionEnds(pid_t session) {
-    for (auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangMs);
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(GR_HANG_MS);
          std::chrono::steady_clock::now() < end; Sleep(20))
         if (Running(session).empty()) return true;
     return Running(session).empty();
@@ -127,10 +126,10 @@ TEST_F(BoxEnd, AnEndSignalTakesEveryBoxAwayWithTheGame) {
             const pid_t pid = XS_Spawn({"setsid", program}, env);
             ASSERT_GT(pid, 0);
             WindowBox box;
-            ASSERT_TRUE(g_x->findWindow(c.caption, box, 20000)) << "no message box";
+            ASSERT_TRUE(g_x->findWindow(c.caption, box, GR_HANG_MS)) << "no message box";
             EXPECT_GE(Running(pid).size(), 2u) << "the box is shown by a helper process";
             kill(pid, signal);
-            EXPECT_EQ(XS_WaitExit(pid, kHangMs), c.code);
+            EXPECT_EQ(XS_WaitExit(pid, GR_HANG_MS), c.code);
             EXPECT_TRUE(SessionEnds(pid)) << Running(pid).size() << " left";
             EXPECT_FALSE(g_x->windowExists(box.id));
             if (first.pid() > 0) {
@@ -149,17 +148,17 @@ TEST_F(BoxEnd, AGameKilledWithItsBoxUpLeavesNothingAndTheNextStartPlays) {
     const pid_t pid = XS_Spawn({"setsid", program}, Environment(runtime, {"XDG_DATA_HOME=" + dir + "/not-a-folder"}));
     ASSERT_GT(pid, 0);
     WindowBox box;
-    ASSERT_TRUE(g_x->findWindow("Mervane", box, 20000)) << "no message box";
+    ASSERT_TRUE(g_x->findWindow("Mervane", box, GR_HANG_MS)) << "no message box";
     ASSERT_GE(Running(pid).size(), 2u) << "the box is shown by a helper process";
     kill(pid, SIGKILL);
-    EXPECT_EQ(XS_WaitExit(pid, kHangMs), 128 + SIGKILL);
+    EXPECT_EQ(XS_WaitExit(pid, GR_HANG_MS), 128 + SIGKILL);
     EXPECT_TRUE(SessionEnds(pid)) << Running(pid).size() << " left";
     EXPECT_FALSE(g_x->windowExists(box.id));
 
     const pid_t next = XS_Spawn({program}, Environment(runtime, {"XDG_DATA_HOME=" + dir + "/data"}));
     ASSERT_GT(next, 0);
     WindowBox window;
-    EXPECT_TRUE(g_x->findWindow("Mervane Demo", window, 20000)) << "no start screen";
+    EXPECT_TRUE(g_x->findWindow("Mervane Demo", window, GR_HANG_MS)) << "no start screen";
     std::string log;
     for (int i = 0; i < 1000 && log.find("startup complete\n") == std::string::npos; ++i, Sleep(20)) {
         std::ifstream in(dir + "/data/mervane/Mervane.log");
@@ -168,7 +167,7 @@ TEST_F(BoxEnd, AGameKilledWithItsBoxUpLeavesNothingAndTheNextStartPlays) {
     EXPECT_NE(log.find("startup complete\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("already running"), std::string::npos);
     kill(next, SIGTERM);
-    EXPECT_EQ(XS_WaitExit(next, 20000), 2);
+    EXPECT_EQ(XS_WaitExit(next, GR_HANG_MS), 2);
 }
 
 // Contexts the renderer cannot draw with: one too old for its shaders, one the X server refuses.
@@ -190,7 +189,7 @@ TEST_F(BoxEnd, AContextTheRendererCannotUseEndsInTheCouldNotStartBox) {
                                    Environment(Runtime(dir), {c.setting}));
         ASSERT_GT(pid, 0);
         WindowBox box;
-        ASSERT_TRUE(g_x->findWindow("Mervane", box, 20000)) << "no message box";
+        ASSERT_TRUE(g_x->findWindow("Mervane", box, GR_HANG_MS)) << "no message box";
         Sleep(300);
         // For a look; only what is on the screen.
         const int left = std::max(box.x, 0), top = std::max(box.y, 0);

@@ -588,12 +588,13 @@ TEST_F(E2e, SecondCopyIsRefusedAndLeavesTheFirstAlone) {
     WindowBox box;
     // Where the message box shows on the display, it waits for its OK. A key sent
     // before the box listens for keys is lost, so it is sent again until the box goes.
-    if (code < 0 && g_x->findWindow("Message", box, 5000)) {
-        for (int attempt = 0; attempt < 20 && code < 0; ++attempt) {
+    if (code < 0 && g_x->findWindow("Message", box, GR_HANG_MS)) {
+        for (int attempt = 0; attempt < GR_HANG_MS / 500 && code < 0 && g_x->windowExists(box.id); ++attempt) {
             g_x->xdotool({"key", "--window", std::to_string(box.id), "Return"});
             code = XS_WaitExit(pid, 500);
         }
     }
+    if (code < 0) code = XS_WaitExit(pid, GR_HANG_MS);
     EXPECT_EQ(code, 1);
     EXPECT_EQ(game.read("Mervane.log"), log);
     EXPECT_EQ(game.read("Mervane.cfg"), cfg);
@@ -627,7 +628,7 @@ TEST_F(E2e, MissingOrDamagedArchiveEndsStartUp) {
         ASSERT_TRUE(game.start(*g_x));
         // Started from the desktop, the player learns why nothing comes: a box waits for its OK.
         WindowBox box;
-        ASSERT_TRUE(g_x->findWindow("Mervane", box, 20000)) << "no message box";
+        ASSERT_TRUE(g_x->findWindow("Mervane", box, GR_HANG_MS)) << "no message box";
         Sleep(300);
         Keep(g_x->grab(box.x, box.y, box.width, box.height), std::string("failed-start-") + c.name);
         EXPECT_EQ(game.waitExit(200), -1) << "the program must wait for the player";
@@ -653,7 +654,7 @@ TEST_F(E2e, WithoutADisplayAFailedStartSaysWhyOnStandardError) {
                              {std::string("DISPLAY=") + display, "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11",
                               "SDL_AUDIODRIVER=dummy", "XDG_RUNTIME_DIR=" + dir + "/runtime", "LSAN_OPTIONS="});
         ASSERT_GT(pid, 0);
-        EXPECT_EQ(XS_WaitExit(pid, 20000), 1);
+        EXPECT_EQ(XS_WaitExit(pid, GR_HANG_MS), 1);
         std::ifstream in(errors);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const std::string log = std::filesystem::canonical(game.path("Mervane.log")).string();
@@ -699,7 +700,7 @@ TEST_F(E2e, InstalledGameKeepsThePlayersFilesInTheirOwnFolder) {
     ASSERT_GT(game, 0);
     const std::string player = home + "/.local/share/mervane/";
     std::string log;
-    for (int i = 0; i < 1000 && log.find("startup complete") == std::string::npos; ++i) {
+    for (int i = 0; i < GR_HANG_MS / 20 && log.find("startup complete") == std::string::npos; ++i) {
         Sleep(20);
         std::ifstream file(player + "Mervane.log");
         log.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -708,7 +709,7 @@ TEST_F(E2e, InstalledGameKeepsThePlayersFilesInTheirOwnFolder) {
     EXPECT_NE(log.find("reading data from \"" + prefix + "/share/games/mervane/\"\n"), std::string::npos) << log;
     EXPECT_NE(log.find("keeping settings, scores and log in \"" + player + "\"\n"), std::string::npos) << log;
     kill(game, SIGTERM);
-    EXPECT_EQ(XS_WaitExit(game, 20000), 2);
+    EXPECT_EQ(XS_WaitExit(game, GR_HANG_MS), 2);
     EXPECT_EQ(std::filesystem::file_size(player + "Mervane.cfg"), 20u);
     EXPECT_EQ(std::filesystem::file_size(player + "Player.dat"), 457u);
     for (const char* name : {"Mervane.cfg", "Player.dat", "Mervane.log"}) {

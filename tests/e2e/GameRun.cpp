@@ -123,9 +123,9 @@ int GameRun::waitExit(int timeoutMs) {
 
 int GameRun::answerBox(const XSession& x, const WindowBox& box) {
     int code = -1;
-    for (int attempt = 0; attempt < 20 && code < 0; ++attempt) {
+    for (int attempt = 0; attempt < GR_HANG_MS / 500 && code < 0 && x.windowExists(box.id); ++attempt) {
         x.xdotool({"key", "--window", std::to_string(box.id), "Return"});
         code = waitExit(500);
     }
-    return code;
+    return code < 0 ? waitExit() : code;
 }

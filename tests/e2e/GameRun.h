@@ -17,6 +17,11 @@ struct ScreenMap {
 };
 ScreenMap GR_MapWindow(const WindowBox& window);
 
+// What a wait for the program allows: it only catches a hang. A start-up took up to 1.3 s and an
+// end 0.5 s on two cores loaded by four busy loops (optimised build); the sanitizers make that a
+// few times longer, and this is ten times and more of it.
+const int GR_HANG_MS = 60000;
+
 class GameRun {
 public:
     // Copies the game folder into folder (emptied first).
@@ -33,11 +38,11 @@ public:
     // Starts the program from another working folder; wrapper (e.g. valgrind) goes in front.
     bool start(const XSession& x, const std::string& wrapper = "");
     // Waits for the window and maps the back buffer onto it.
-    bool waitWindow(const XSession& x, ScreenMap& map, int timeoutMs = 20000) const;
+    bool waitWindow(const XSession& x, ScreenMap& map, int timeoutMs = GR_HANG_MS) const;
     // Waits for a line in the log.
-    bool waitLog(const std::string& text, int timeoutMs = 20000) const;
+    bool waitLog(const std::string& text, int timeoutMs = GR_HANG_MS) const;
     // Exit code, or -1 when still running after timeoutMs.
-    int waitExit(int timeoutMs = 20000);
+    int waitExit(int timeoutMs = GR_HANG_MS);
     // Presses OK on a message box of the program's until the program ends; its exit code.
     // A key sent before the box listens for keys is lost, so it is sent again until the box goes.
     int answerBox(const XSession& x, const WindowBox& box);
