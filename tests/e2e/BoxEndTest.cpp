@@ -17,7 +17,11 @@
 namespace fs = std::filesystem;
 
 namespace {
-XSession* g_x = nullptr;
+// One display for all the cases here, made at the first and gone at the exit.
+XSession& Display() {
+    static XSession display(1280, 800);
+    return display;
+}
 
 // A box goes and the game ends within a tenth of a second; GR_HANG_MS only catches one that stays.
 
@@ -62,7 +66,7 @@ std::string InstalledTree(const std::string& dir) {
 }
 
 std::vector<std::string> Environment(const std::string& runtime, const std::vector<std::string>& more = {}) {
-    std::vector<std::string> env{"DISPLAY=" + g_x->name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+    std::vector<std::string> env{"DISPLAY=" + Display().name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
                                  "XDG_RUNTIME_DIR=" + runtime};
     env.insert(env.end(), more.begin(), more.end());
     return env;
@@ -77,13 +81,8 @@ std::string Runtime(const std::string& dir) {
 
 class BoxEnd : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { g_x = new XSession(1280, 800); }
-    static void TearDownTestSuite() {
-        delete g_x;
-        g_x = nullptr;
-    }
     void SetUp() override {
-        ASSERT_TRUE(g_x && g_x->ok()) << "Xvfb did not start";
+        ASSERT_TRUE(Display().ok()) << "Xvfb did not start";
         ASSERT_TRUE(fs::exists(GR_GameFolder() + "/mervane")) << "the game is not built";
     }
     std::string folder(const std::string& name) const {
@@ -113,7 +112,7 @@ TEST_F(BoxEnd, AnEndSignalTakesEveryBoxAwayWithTheGame) {
             std::string program = first.path("mervane");
             std::vector<std::string> env = Environment(runtime);
             if (std::strcmp(c.name, "already running") == 0) {
-                ASSERT_TRUE(first.start(*g_x));
+                ASSERT_TRUE(first.start(Display()));
                 ASSERT_TRUE(first.waitLog("startup complete\n"));
                 env = Environment(first.folder() + "/../runtime");
             } else if (std::strcmp(c.name, "no archive") == 0) {
@@ -126,12 +125,12 @@ TEST_F(BoxEnd, AnEndSignalTakesEveryBoxAwayWithTheGame) {
             const pid_t pid = XS_Spawn({"setsid", program}, env);
             ASSERT_GT(pid, 0);
             WindowBox box;
-            ASSERT_TRUE(g_x->findWindow(c.caption, box, GR_HANG_MS)) << "no message box";
+            ASSERT_TRUE(Display().findWindow(c.caption, box, GR_HANG_MS)) << "no message box";
             EXPECT_GE(Running(pid).size(), 2u) << "the box is shown by a helper process";
             kill(pid, signal);
             EXPECT_EQ(XS_WaitExit(pid, GR_HANG_MS), c.code);
             EXPECT_TRUE(SessionEnds(pid)) << Running(pid).size() << " left";
-            EXPECT_FALSE(g_x->windowExists(box.id));
+            EXPECT_FALSE(Display().windowExists(box.id));
             if (first.pid() > 0) {
                 kill(first.pid(), SIGTERM);
                 EXPECT_EQ(first.waitExit(), 2);
@@ -148,17 +147,17 @@ TEST_F(BoxEnd, AGameKilledWithItsBoxUpLeavesNothingAndTheNextStartPlays) {
     const pid_t pid = XS_Spawn({"setsid", program}, Environment(runtime, {"XDG_DATA_HOME=" + dir + "/not-a-folder"}));
     ASSERT_GT(pid, 0);
     WindowBox box;
-    ASSERT_TRUE(g_x->findWindow("Mervane", box, GR_HANG_MS)) << "no message box";
+    ASSERT_TRUE(Display().findWindow("Mervane", box, GR_HANG_MS)) << "no message box";
     ASSERT_GE(Running(pid).size(), 2u) << "the box is shown by a helper process";
     kill(pid, SIGKILL);
     EXPECT_EQ(XS_WaitExit(pid, GR_HANG_MS), 128 + SIGKILL);
     EXPECT_TRUE(SessionEnds(pid)) << Running(pid).size() << " left";
-    EXPECT_FALSE(g_x->windowExists(box.id));
+    EXPECT_FALSE(Display().windowExists(box.id));
 
     const pid_t next = XS_Spawn({program}, Environment(runtime, {"XDG_DATA_HOME=" + dir + "/data"}));
     ASSERT_GT(next, 0);
     WindowBox window;
-    EXPECT_TRUE(g_x->findWindow("Mervane Demo", window, GR_HANG_MS)) << "no start screen";
+    EXPECT_TRUE(Display().findWindow("Mervane Demo", window, GR_HANG_MS)) << "no start screen";
     std::string log;
     for (int i = 0; i < 1000 && log.find("startup complete\n") == std::string::npos; ++i, Sleep(20)) {
         std::ifstream in(dir + "/data/mervane/Mervane.log");
@@ -189,16 +188,16 @@ TEST_F(BoxEnd, AContextTheRendererCannotUseEndsInTheCouldNotStartBox) {
                                    Environment(Runtime(dir), {c.setting}));
         ASSERT_GT(pid, 0);
         WindowBox box;
-        ASSERT_TRUE(g_x->findWindow("Mervane", box, GR_HANG_MS)) << "no message box";
+        ASSERT_TRUE(Display().findWindow("Mervane", box, GR_HANG_MS)) << "no message box";
         Sleep(300);
         // For a look; only what is on the screen.
         const int left = std::max(box.x, 0), top = std::max(box.y, 0);
-        g_x->grab(left, top, std::min(box.x + box.width, g_x->width()) - left,
-                  std::min(box.y + box.height, g_x->height()) - top)
+        Display().grab(left, top, std::min(box.x + box.width, Display().width()) - left,
+                  std::min(box.y + box.height, Display().height()) - top)
             .savePng(dir + "/box.png");
         int code = -1;
         for (int attempt = 0; attempt < 20 && code < 0; ++attempt) {
-            g_x->xdotool({"key", "--window", std::to_string(box.id), "Return"});
+            Display().xdotool({"key", "--window", std::to_string(box.id), "Return"});
             code = XS_WaitExit(pid, 500);
         }
         EXPECT_EQ(code, 1);
