@@ -14,11 +14,6 @@ void PL_DebugOutput(const char* text);
 // An end signal takes the box away, and after one no box is shown. The box may be
 // shown from a forked child: see PL_FinishPngDecoding for what comes first.
 void PL_MessageBox(PL_Window* owner, const char* text, const char* caption);
-const char* PL_GetLastMessageBoxText();
-const char* PL_GetLastMessageBoxCaption();
-int PL_GetMessageBoxCount();
-// Tests record boxes without showing them.
-void PL_SetMessageBoxRecordOnly(bool recordOnly);
 
 struct PL_LocalTime {
     int year, month, day, hour, minute, second;
@@ -37,14 +32,13 @@ struct PL_Stopwatch {
 };
 bool PL_StartStopwatch(PL_Stopwatch& watch);
 uint64_t PL_GetStopwatchMs(const PL_Stopwatch& watch);
-// Tests make the next starts fail.
-void PL_SetTimerRefused(bool refused);
 
 enum PL_LockResult { PL_LOCK_OK, PL_LOCK_TAKEN, PL_LOCK_FAILED };
 // A lock the system frees when the process dies.
 PL_LockResult PL_AcquireInstanceLock(const char* name);
 void PL_ReleaseInstanceLock();
-// In a forked child: closes the child's copy of the lock; the parent keeps holding it.
+// Inside the platform layer, in a forked child: closes the child's copy of the lock; the
+// parent keeps holding it.
 void PL_CloseInstanceLockCopy();
 
 void PL_RaisePriority();

@@ -3,6 +3,7 @@
 #include "platform/PL_Draw.h"
 #include "platform/PL_DrawAccess.h"
 #include "platform/PL_System.h"
+#include "platform/PL_TextureAccess.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>

@@ -33,8 +33,6 @@ int32_t PL_GetDefaultTexturesOnDevice();
 bool PL_IsTextureUnseen(const PL_Texture* texture);
 // The device would not take its texels at its first draw: it draws as nothing.
 bool PL_IsTextureRefused(const PL_Texture* texture);
-// Tests make the device refuse the texels of every texture at its first draw.
-void PL_SetTextureUploadsRefusedForTests(bool refused);
 
 // Inside the platform layer: the GL name to sample (the first call sends the
 // texels), whether every texel has full alpha, a number no other texture ever
