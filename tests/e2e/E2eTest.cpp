@@ -115,6 +115,8 @@ int ReadNumber(const Screenshot& shot, const ScreenMap& map, const std::string& 
                           r.textBottom);
 }
 
+bool White(const Screenshot& shot, const ScreenMap& map, int backX, int backY);
+
 // Pulls with the left button held, in steps, as a hand would.
 void Drag(const ScreenMap& map, double fromX, double fromY, double byX, double byY) {
     g_x->moveTo(map.x(fromX), map.y(fromY));
@@ -129,14 +131,36 @@ void Drag(const ScreenMap& map, double fromX, double fromY, double byX, double b
     g_x->release();
 }
 
+// The pull with a key pressed 90 pixels on and held (repeating) while the pointer goes on to 170:
+// the press ends the drag, so the line moves one cell.
+void DragHoldingAKey(const ScreenMap& map, double fromX, double fromY, const char* key) {
+    g_x->moveTo(map.x(fromX), map.y(fromY));
+    Sleep(60);
+    g_x->press();
+    for (int x = 10; x <= 90; x += 10) {
+        Sleep(40);
+        g_x->moveTo(map.x(fromX + x), map.y(fromY));
+    }
+    Sleep(80);
+    g_x->xdotool({"keydown", key});
+    for (int x = 100; x <= 170; x += 10) {
+        Sleep(100);
+        g_x->moveTo(map.x(fromX + x), map.y(fromY));
+    }
+    g_x->release();
+    Sleep(80);
+    g_x->xdotool({"keyup", key});
+}
+
 // Blockers and Stopers refuse some rows; the first row that moves must move by exactly one cell
 // and leave the others. A Rotor that turns the board starts the search again from its picture,
 // which before then holds: the picture the successful drag started from.
-bool DragARowByOneCell(const ScreenMap& map, Screenshot& before, Screenshot& after) {
+bool DragARowByOneCell(const ScreenMap& map, Screenshot& before, Screenshot& after, const char* heldKey = nullptr) {
     for (int row = 0; row < 10; ++row) {
         Cells was = BoardCells(before, map);
         if (SameRow(was[row], was[row], 1)) continue;  // a shift would not show
-        Drag(map, 30, row * 60 + 30, 60, 0);
+        if (heldKey) DragHoldingAKey(map, 30, row * 60 + 30, heldKey);
+        else Drag(map, 30, row * 60 + 30, 60, 0);
         ScreenMap now = map;
         after = Settled(now);
         Cells is = BoardCells(after, map);
@@ -386,6 +410,14 @@ TEST_F(E2e, OptionsVolumeThenStrategyGameDragMovesOneRow) {
     Keep(dragged, "dragged");
     EXPECT_EQ(ReadNumber(dragged, map, "MainPanel->MovesOutbox", "MovesOutbox"),
               ReadNumber(playing, map, "MainPanel->MovesOutbox", "MovesOutbox") - 1);
+
+    // An arrow pressed during a drag ends it at the press, and moves no cursor while it is held.
+    Screenshot held;
+    ASSERT_TRUE(DragARowByOneCell(map, dragged, held, "Right"));
+    Keep(held, "dragged-key-held");
+    EXPECT_EQ(ReadNumber(held, map, "MainPanel->MovesOutbox", "MovesOutbox"),
+              ReadNumber(dragged, map, "MainPanel->MovesOutbox", "MovesOutbox") - 1);
+    for (int column : {0, 1}) EXPECT_FALSE(White(held, map, column * 60 + 3, 30)) << "a cursor frame shows";
 
     // Exit during a game asks first.
     Click(map, "MainPanel->MainExitButton");
