@@ -169,6 +169,19 @@ TEST_F(BoxEnd, AGameKilledWithItsBoxUpLeavesNothingAndTheNextStartPlays) {
     EXPECT_EQ(XS_WaitExit(next, GR_HANG_MS), 2);
 }
 
+// Both signals wait while the game is stopped, so the second comes while the first is handled.
+TEST_F(BoxEnd, ASecondEndSignalEndsTheGameAtOnceByItsDefaultAction) {
+    GameRun game(folder("second"));
+    ASSERT_TRUE(game.start(Display()));
+    ASSERT_TRUE(game.waitLog("startup complete\n"));
+    ASSERT_EQ(kill(game.pid(), SIGSTOP), 0);
+    kill(game.pid(), SIGHUP);
+    kill(game.pid(), SIGTERM);
+    ASSERT_EQ(kill(game.pid(), SIGCONT), 0);
+    const int code = game.waitExit();
+    EXPECT_TRUE(code == 128 + SIGHUP || code == 128 + SIGTERM) << code;
+}
+
 // Contexts the renderer cannot draw with: one too old for its shaders, one the X server refuses.
 TEST_F(BoxEnd, AContextTheRendererCannotUseEndsInTheCouldNotStartBox) {
     struct Case {
