@@ -159,7 +159,7 @@ TEST_F(BoxEnd, AGameKilledWithItsBoxUpLeavesNothingAndTheNextStartPlays) {
     WindowBox window;
     EXPECT_TRUE(Display().findWindow("Mervane Demo", window, GR_HANG_MS)) << "no start screen";
     std::string log;
-    for (int i = 0; i < 1000 && log.find("startup complete\n") == std::string::npos; ++i, Sleep(20)) {
+    for (int i = 0; i < GR_HANG_MS / 20 && log.find("startup complete\n") == std::string::npos; ++i, Sleep(20)) {
         std::ifstream in(dir + "/data/mervane/Mervane.log");
         log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
@@ -208,12 +208,7 @@ TEST_F(BoxEnd, AContextTheRendererCannotUseEndsInTheCouldNotStartBox) {
         Display().grab(left, top, std::min(box.x + box.width, Display().width()) - left,
                   std::min(box.y + box.height, Display().height()) - top)
             .savePng(dir + "/box.png");
-        int code = -1;
-        for (int attempt = 0; attempt < 20 && code < 0; ++attempt) {
-            Display().xdotool({"key", "--window", std::to_string(box.id), "Return"});
-            code = XS_WaitExit(pid, 500);
-        }
-        EXPECT_EQ(code, 1);
+        EXPECT_EQ(GR_PressOk(Display(), pid, box), 1);
         std::ifstream in(errors);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_NE(text.find(c.says), std::string::npos) << text;

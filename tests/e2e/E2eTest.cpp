@@ -616,18 +616,9 @@ TEST_F(E2e, SecondCopyIsRefusedAndLeavesTheFirstAlone) {
                                                    "SDL_AUDIODRIVER=dummy",
                                                    "XDG_RUNTIME_DIR=" + dir + "/runtime"});
     ASSERT_GT(pid, 0);
-    int code = XS_WaitExit(pid, 3000);
+    // Where the message box shows on the display, it waits for its OK.
     WindowBox box;
-    // Where the message box shows on the display, it waits for its OK. A key sent
-    // before the box listens for keys is lost, so it is sent again until the box goes.
-    if (code < 0 && g_x->findWindow("Message", box, GR_HANG_MS)) {
-        for (int attempt = 0; attempt < GR_HANG_MS / 500 && code < 0 && g_x->windowExists(box.id); ++attempt) {
-            g_x->xdotool({"key", "--window", std::to_string(box.id), "Return"});
-            code = XS_WaitExit(pid, 500);
-        }
-    }
-    if (code < 0) code = XS_WaitExit(pid, GR_HANG_MS);
-    EXPECT_EQ(code, 1);
+    EXPECT_EQ(GR_AnswerBox(*g_x, pid, "Message", &box), 1);
     EXPECT_EQ(game.read("Mervane.log"), log);
     EXPECT_EQ(game.read("Mervane.cfg"), cfg);
     if (box.id) {

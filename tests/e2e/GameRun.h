@@ -54,6 +54,13 @@ private:
     pid_t m_pid = -1;
 };
 
+// Presses OK on a program's box until the program ends: its exit code, or -1 when it runs on past
+// the hang limit. A key sent before the box listens for keys is lost, so it is sent again until the
+// box goes. AnswerBox first waits for the box with this caption (it fills box when given); a program
+// that ends before any box shows gives its code as it is.
+int GR_PressOk(const XSession& x, pid_t pid, const WindowBox& box);
+int GR_AnswerBox(const XSession& x, pid_t pid, const char* caption, WindowBox* box = nullptr);
+
 // A picture that stays the same for a while: animations and fades are over, and the
 // window has stopped moving. Updates box to where the window now is; the last picture.
 Screenshot GR_Settled(const XSession& x, WindowBox& box, int timeoutMs = 15000);

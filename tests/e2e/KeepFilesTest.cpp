@@ -113,8 +113,8 @@ int Mode(const std::string& path) {
 // Presses OK on the box that says settings and scores are not kept, until it goes; the game plays on.
 bool AnswerNotKeptBox() {
     WindowBox box;
-    if (!g_x->findWindow("Mervane", box, 20000)) return false;
-    for (int attempt = 0; attempt < 20 && g_x->windowExists(box.id); ++attempt) {
+    if (!g_x->findWindow("Mervane", box, GR_HANG_MS)) return false;
+    for (int attempt = 0; attempt < GR_HANG_MS / 300 && g_x->windowExists(box.id); ++attempt) {
         g_x->xdotool({"key", "--window", std::to_string(box.id), "Return"});
         Sleep(300);
     }
@@ -434,14 +434,7 @@ pid_t StartAs(const Account& a, const std::string& program) {
 // A second copy says "Mervane is already running" in a box that waits for its OK: pressed until
 // the copy ends; its exit code (a copy still running then is killed).
 int RefusedCopyEnds(pid_t pid) {
-    int code = XS_WaitExit(pid, 3000);
-    WindowBox box;
-    if (code < 0 && g_x->findWindow("Message", box, 10000)) {
-        for (int attempt = 0; attempt < 20 && code < 0; ++attempt) {
-            g_x->xdotool({"key", "--window", std::to_string(box.id), "Return"});
-            code = XS_WaitExit(pid, 500);
-        }
-    }
+    const int code = GR_AnswerBox(*g_x, pid, "Message");
     if (code < 0) {
         kill(pid, SIGKILL);
         XS_WaitExit(pid, 5000);
@@ -449,7 +442,7 @@ int RefusedCopyEnds(pid_t pid) {
     return code;
 }
 
-bool WaitText(const std::function<std::string()>& read, const std::string& part, int timeoutMs = 20000) {
+bool WaitText(const std::function<std::string()>& read, const std::string& part, int timeoutMs = GR_HANG_MS) {
     for (auto end = Clock::now() + std::chrono::milliseconds(timeoutMs); Clock::now() < end; Sleep(20))
         if (read().find(part) != std::string::npos) return true;
     return false;
@@ -480,7 +473,7 @@ TEST_F(KeepFiles, TwoAccountsPlayFromOneInstalledGameAtOnceButOneAccountRunsOneC
     // Both still play, and end as ever.
     for (pid_t pid : {one, two}) {
         kill(pid, SIGTERM);
-        const int ended = XS_WaitExit(pid, 20000);
+        const int ended = XS_WaitExit(pid, GR_HANG_MS);
         EXPECT_EQ(ended, 2);
         if (ended < 0) kill(pid, SIGKILL);
     }
@@ -606,7 +599,7 @@ TEST_F(KeepFiles, AFolderThatCannotBeWrittenStillGivesThePlayersFilesWithOneLine
         EXPECT_EQ(map.window.width, 800);
         EXPECT_EQ(map.window.height, 600);
         g_x->closeBox(map.window.id);
-        EXPECT_EQ(XS_WaitExit(pid, 20000), 2);
+        EXPECT_EQ(XS_WaitExit(pid, GR_HANG_MS), 2);
         const std::string said = ReadFile(errors);
         EXPECT_EQ(Count(said, "cannot be written"), 1u) << said;
         EXPECT_NE(said.find("the folder \"" + player + "/\" cannot be written: Permission denied\n"), std::string::npos)
@@ -641,7 +634,7 @@ TEST_F(KeepFiles, WithoutARuntimeFolderTheLockLiesInTheGameFolderAndAClosedStand
     ASSERT_GT(second, 0);
     EXPECT_EQ(RefusedCopyEnds(second), 1) << "the lock in the game folder still keeps out a second copy";
     kill(first, SIGTERM);
-    EXPECT_EQ(XS_WaitExit(first, 20000), 2);
+    EXPECT_EQ(XS_WaitExit(first, GR_HANG_MS), 2);
     EXPECT_EQ(game.read(lock), "") << "nothing meant for standard error lands in a file of the game's";
     EXPECT_NE(game.read("Mervane.log").find("shutdown complete\n"), std::string::npos);
 }
