@@ -17,9 +17,9 @@ struct ScreenMap {
 };
 ScreenMap GR_MapWindow(const WindowBox& window);
 
-// What a wait for the program allows: it only catches a hang. A start-up took up to 1.3 s and an
-// end 0.5 s on two cores loaded by four busy loops (optimised build); the sanitizers make that a
-// few times longer, and this is ten times and more of it.
+// What a wait for the program allows: it only catches a hang. On two cores loaded by four busy
+// loops a start-up took up to 1.5 s and an end 1.0 s under the sanitizers (1.3 s and 0.5 s
+// optimised); a second clone's test run may load them more, and this is far more than ten times it.
 const int GR_HANG_MS = 60000;
 
 class GameRun {
