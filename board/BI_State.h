@@ -38,7 +38,7 @@ struct DragState {
 // The keyboard's cell, and a line that slides into place after a shift made by key.
 struct CursorState {
     int32_t row, column;
-    uint8_t shown;  // a pointer move hides it until the next key
+    uint8_t shown;     // a pointer move hides it until the next key
     int32_t spentKey;  // a board key that ended a drag: it does nothing more until released
 };
 

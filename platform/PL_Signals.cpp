@@ -78,7 +78,7 @@ void m_plInForkedChild() {
 
 // Ends the process as the signal does by default, now.
 [[noreturn]] void m_plDieBy(int signal) {
-    struct sigaction by{};
+    struct sigaction by {};
     by.sa_handler = SIG_DFL;
     sigaction(signal, &by, nullptr);
     sigset_t one;

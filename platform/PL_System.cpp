@@ -45,8 +45,8 @@ void PL_MessageBox(PL_Window* owner, const char* text, const char* caption) {
     if (g_boxRecordOnly || !PL_BeginBoxWait()) return;
     const char* shown = caption ? caption : "Mervane";
     const std::string fitted = PL_FitBoxText(g_boxText);
-    const bool refused =
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, shown, fitted.c_str(), PL_GetSdlWindow(owner)) != 0;
+    const bool refused = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, shown, fitted.c_str(),
+                                                  PL_GetSdlWindow(owner)) != 0;
     if (!PL_EndBoxWait() && refused) std::fprintf(stderr, "%s: %s\n", shown, g_boxText.c_str());
 }
 

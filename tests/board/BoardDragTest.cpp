@@ -153,8 +153,12 @@ TEST_F(BoardTest, TheBoardsOwnKeysEndTheDragAtTheirPressAndDoNothingElse) {
         const char* name;
         PL_WParam key;
         bool shift;
-    } cases[] = {{"Right", VK_RIGHT, false},       {"Shift+Left", VK_LEFT, true}, {"Down", VK_DOWN, false},
-                 {"H", 'H', false},                {"L", 'L', false},            {"gamepad right", VK_GAMEPAD_DPAD_RIGHT, false},
+    } cases[] = {{"Right", VK_RIGHT, false},
+                 {"Shift+Left", VK_LEFT, true},
+                 {"Down", VK_DOWN, false},
+                 {"H", 'H', false},
+                 {"L", 'L', false},
+                 {"gamepad right", VK_GAMEPAD_DPAD_RIGHT, false},
                  {"gamepad hint", VK_GAMEPAD_X, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

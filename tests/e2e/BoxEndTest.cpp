@@ -205,7 +205,8 @@ TEST_F(BoxEnd, AContextTheRendererCannotUseEndsInTheCouldNotStartBox) {
         Sleep(300);
         // For a look; only what is on the screen.
         const int left = std::max(box.x, 0), top = std::max(box.y, 0);
-        Display().grab(left, top, std::min(box.x + box.width, Display().width()) - left,
+        Display()
+            .grab(left, top, std::min(box.x + box.width, Display().width()) - left,
                   std::min(box.y + box.height, Display().height()) - top)
             .savePng(dir + "/box.png");
         EXPECT_EQ(GR_PressOk(Display(), pid, box), 1);
