@@ -902,26 +902,32 @@ TEST_F(E2e, NoGhostIsLeftWhenADraggedRowIsBackAtRest) {
     for (int row = 0; row < 10 && !tried; ++row) {
         if (SameColour(left(rest, row), lastBlock(row))) continue;  // a ghost would not show
         const int y = row * 60 + 30;
-        g_x->moveTo(map.x(30), map.y(y));
-        g_x->press();
-        g_x->moveTo(map.x(40), map.y(y));  // decides the direction
-        Sleep(150);  // taken apart from the next move, which the window would otherwise merge with it
-        for (const char* how : {"back", "right-press"}) {
-            SCOPED_TRACE(how);
-            g_x->moveTo(map.x(60), map.y(y));  // 20 pixels to the right
-            Screenshot out = Settled(map);
-            if (!SameColour(left(out, row), lastBlock(row))) break;  // the row refuses to move
-            Keep(out, "ghost-out");
-            tried = true;
-            if (how[0] == 'b') g_x->moveTo(map.x(40), map.y(y));
-            else g_x->press(3);
-            Screenshot still = Settled(map);
-            Keep(still, std::string("ghost-") + how);
-            EXPECT_TRUE(SameColour(left(still, row), left(rest, row))) << "row " << row;
+        // The move that decides the direction must reach the game before the next one, or the two
+        // merge into one and the row stays; a busy game takes longer, so a row that stays is tried
+        // again with a longer pause before it counts as refusing.
+        for (int pause : {150, 1000, 5000}) {
+            if (tried) break;
+            g_x->moveTo(map.x(30), map.y(y));
+            g_x->press();
+            g_x->moveTo(map.x(40), map.y(y));  // decides the direction
+            Sleep(pause);
+            for (const char* how : {"back", "right-press"}) {
+                SCOPED_TRACE(how);
+                g_x->moveTo(map.x(60), map.y(y));  // 20 pixels to the right
+                Screenshot out = Settled(map);
+                if (!SameColour(left(out, row), lastBlock(row))) break;  // the row stayed
+                Keep(out, "ghost-out");
+                tried = true;
+                if (how[0] == 'b') g_x->moveTo(map.x(40), map.y(y));
+                else g_x->press(3);
+                Screenshot still = Settled(map);
+                Keep(still, std::string("ghost-") + how);
+                EXPECT_TRUE(SameColour(left(still, row), left(rest, row))) << "row " << row;
+            }
+            g_x->release(3);
+            g_x->release();
+            Settled(map);
         }
-        g_x->release(3);
-        g_x->release();
-        Settled(map);
     }
     EXPECT_TRUE(tried);
     CloseByCloseBox(game);
