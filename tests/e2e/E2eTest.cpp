@@ -138,7 +138,8 @@ void DragHoldingAKey(const ScreenMap& map, double fromX, double fromY, const cha
     Sleep(60);
     g_x->press();
     for (int x = 10; x <= 90; x += 10) {
-        Sleep(40);
+        // The deciding move apart from the next, which would otherwise merge with it and decide later.
+        Sleep(x == 20 ? 300 : 40);
         g_x->moveTo(map.x(fromX + x), map.y(fromY));
     }
     Sleep(80);
