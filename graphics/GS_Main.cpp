@@ -37,9 +37,32 @@ struct MainState {
     int32_t frameCounter = 0;
     int32_t frameRate = 0;
     Timer frameTimer{};
+    int32_t textureSet = 1;  // the scale of the pictures the textures were made from
 };
 
 MainState m_gs;
+
+// The smallest set at or above the present scale; above them all, the largest there is.
+// The device draws straight at the presented size only when the pictures come larger.
+int32_t m_gsChooseSet(float presentScale) {
+    int32_t largest = 1;
+    for (int32_t set = 2; set <= FD_LARGEST_SCALE; ++set) {
+        if (!FD_HasScale(set)) continue;
+        largest = set;
+        if (presentScale <= float(set)) break;
+    }
+    return presentScale <= 1.0f ? 1 : largest;
+}
+
+void m_gsFollowPresentScale() {
+    const int32_t set = m_gsChooseSet(PL_GetPresentScale());
+    PL_SetDrawAtPresentSize(set > 1);
+    if (set == m_gs.textureSet) return;
+    m_gs.textureSet = set;
+    // Rebuilt from the new set when next drawn, at the same sizes: nothing moves.
+    m_gsReleaseAllDeviceTextures();
+    m_gsReloadGlyphSheets();
+}
 
 // The largest whole multiple of the back buffer that leaves a fifth of the usable area free in
 // each direction, room for the frame and some desktop around it; at least the back buffer itself.
@@ -196,6 +219,7 @@ void GS_Shutdown() {
         m_gs.window = nullptr;
     }
     m_gs.iconLoaded = false;
+    m_gs.textureSet = 1;
 }
 
 void GS_Present() {
@@ -212,7 +236,18 @@ void GS_Present() {
     }
 }
 
-int32_t GS_BeginScene() { return m_gs.deviceCreated && PL_BeginScene() ? RESULT_OK : RESULT_FAILED; }
+int32_t GS_BeginScene() {
+    if (!m_gs.deviceCreated) return RESULT_FAILED;
+    m_gsFollowPresentScale();
+    return PL_BeginScene() ? RESULT_OK : RESULT_FAILED;
+}
+
+int32_t m_gsTextureSet() { return m_gs.textureSet; }
+
+int32_t m_gsOpenPicture(const char* name, DataFileHandle* entry) {
+    if (m_gs.textureSet > 1 && FD_OpenScaledFile(m_gs.textureSet, name, entry) == RESULT_OK) return RESULT_OK;
+    return FD_OpenFile(name, entry);
+}
 int32_t GS_EndScene() {
     m_gsEndSceneAhead();
     return m_gs.deviceCreated && PL_EndScene() ? RESULT_OK : RESULT_FAILED;

@@ -48,6 +48,18 @@ PL_DeviceStatus PL_TestDevice();
 bool PL_ResetDevice();
 void PL_SetDeviceLostForTests(bool lost);
 
-// The back buffer's pixels as RGBA8, rows top to bottom; size must be width × height × 4.
+// Drawing at the presented size: the game still draws in the back buffer's pixels,
+// and with this on the device draws them straight at the size of the letterboxed
+// area they are shown in, where that is larger (from the next scene on). Off: drawn
+// at the back buffer's size and scaled when shown.
+void PL_SetDrawAtPresentSize(bool atPresentSize);
+// The letterboxed area's width over the back buffer's (1 in an 800 × 600 window).
+float PL_GetPresentScale();
+// The texels the back buffer is drawn at (its own size unless drawn at the presented size).
+int32_t PL_GetDrawnWidth();
+int32_t PL_GetDrawnHeight();
+
+// The back buffer's picture as RGBA8 at its drawn size, rows top to bottom; size must
+// be drawn width × drawn height × 4.
 bool PL_ReadBackBuffer(uint8_t* rgba, uint32_t size);
 
