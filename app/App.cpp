@@ -97,17 +97,18 @@ const char* const kScaledArchives[] = {"Mervane-2x.fd", "Mervane-3x.fd"};
 
 bool m_appOpenArchive() {
     if (FD_Startup(m_appDataPath("Mervane.fd").c_str()) != RESULT_OK) return false;
-    // One line for all of them: a damaged one is a warning, missing ones are only told.
+    // One line for all of them (a log line is short): a damaged one is a warning, missing ones are only told.
     std::string refused;
     bool damaged = false;
     for (int32_t scale = 2; scale <= FD_LARGEST_SCALE; ++scale) {
         const int32_t result = FD_StartupScaled(scale, m_appDataPath(kScaledArchives[scale - 2]).c_str());
         if (result == RESULT_OK) continue;
         damaged = damaged || result != RESULT_NOT_OPENED;
-        refused += std::string(refused.empty() ? "" : "; ") + kScaledArchives[scale - 2] + ": " + FD_GetRefusal();
+        refused += std::string(refused.empty() ? "" : ", ") + kScaledArchives[scale - 2] + " " +
+                   (result == RESULT_NOT_OPENED ? "missing" : FD_GetRefusal());
     }
     if (!refused.empty())
-        LOG_Write((damaged ? LOG_WARNING : LOG_MESSAGE) | LOG_FILE, "pictures for large screens not used (%s)\n",
+        LOG_Write((damaged ? LOG_WARNING : LOG_MESSAGE) | LOG_FILE, "pictures for large screens not used: %s\n",
                   refused.c_str());
     return true;
 }

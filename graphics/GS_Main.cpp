@@ -42,16 +42,37 @@ struct MainState {
 
 MainState m_gs;
 
-// The smallest set at or above the present scale; above them all, the largest there is.
-// The device draws straight at the presented size only when the pictures come larger.
+// Bilinear filtering keeps a picture's edges steep where it shrinks the texels to at most
+// this share of their size; closer to 1 : 1 the texel grid slides across the pixel grid and
+// softens every edge by up to half a pixel (2× pictures at 1.8 keep 0.81 of an 800 × 600
+// window's steepest edges, 3× pictures 1.0). Never below a half, where it would need mipmaps.
+const float kSharpShare = 0.75f;
+
+// The smallest set whose texels that share of them covers, at or above the present scale;
+// above them all, the largest there is. At 1 the 1× pictures, and the device draws
+// straight at the presented size only when the pictures come larger.
 int32_t m_gsChooseSet(float presentScale) {
+    if (presentScale <= 1.0f) return 1;
     int32_t largest = 1;
     for (int32_t set = 2; set <= FD_LARGEST_SCALE; ++set) {
         if (!FD_HasScale(set)) continue;
         largest = set;
-        if (presentScale <= float(set)) break;
+        if (presentScale <= kSharpShare * float(set)) break;
     }
-    return presentScale <= 1.0f ? 1 : largest;
+    return largest;
+}
+
+// What the first frame will be presented at, so the right pictures decode ahead: the
+// desktop in full screen, else the first window.
+float m_gsFirstPresentScale(uint32_t flags) {
+    int32_t width = m_gs.windowWidth, height = m_gs.windowHeight;
+    PL_DisplayMode desktop;
+    if (!(flags & GS_WINDOWED) && PL_GetDesktopMode(desktop)) {
+        width = int32_t(desktop.width);
+        height = int32_t(desktop.height);
+    }
+    if (m_gs.width <= 0 || m_gs.height <= 0) return 1.0f;
+    return std::min(float(width) / float(m_gs.width), float(height) / float(m_gs.height));
 }
 
 void m_gsFollowPresentScale() {
@@ -179,11 +200,12 @@ int32_t GS_Startup(const char* title, void* instance, int32_t width, int32_t hei
         LOG_Write(LOG_ERROR | LOG_FILE, "creating Direct3D failed\n");
         return RESULT_FAILED;
     }
+    if (!m_gs.window) m_gsPlaceFirstWindow(flags);
+    m_gs.textureSet = m_gsChooseSet(m_gsFirstPresentScale(flags));
     // The pictures decode on other threads while the window, the context and the panels come up.
     // Not before the display is open: opening it may fork a helper, and a fork while other
     // threads allocate can leave the child hung (under the address sanitizer it does).
     m_gsDecodeArchiveAhead();
-    if (!m_gs.window) m_gsPlaceFirstWindow(flags);
     if (!m_gs.window && !m_gsCreateWindow(iconFile)) return kWindowFailed;
     if (!m_gs.params) m_gsSetPresentParams(width, height, format, flags);
     if (!m_gsCheckVideoModeSupport(format, width, height)) return RESULT_FAILED;
