@@ -47,17 +47,26 @@ MainState m_gs;
 // softens every edge by up to half a pixel (2× pictures at 1.8 keep 0.81 of an 800 × 600
 // window's steepest edges, 3× pictures 1.0). Never below a half, where it would need mipmaps.
 const float kSharpShare = 0.75f;
+// Drawn larger than 3× (2400 × 1800), a moving frame costs a software renderer more than a
+// refresh (full screen at 3840 × 2160 drew at 2880 × 2160: 56.7 frames/s while dragging a
+// row, 51.6 without vsync): there the frame is drawn at 2× and the present scales it.
+const float kLargestDrawnScale = 3.0f;
+const float kCheaperDrawnScale = 2.0f;
 
-// The smallest set whose texels that share of them covers, at or above the present scale;
-// above them all, the largest there is. At 1 the 1× pictures, and the device draws
-// straight at the presented size only when the pictures come larger.
-int32_t m_gsChooseSet(float presentScale) {
-    if (presentScale <= 1.0f) return 1;
+// The scale the frame is drawn at for a present scale.
+float m_gsDrawnScale(float presentScale) {
+    return presentScale > kLargestDrawnScale ? kCheaperDrawnScale : presentScale;
+}
+
+// The set drawn texel for texel at that scale; else the smallest whose texels that share of
+// them covers; above them all, the largest there is. At 1 the 1× pictures.
+int32_t m_gsChooseSet(float drawnScale) {
+    if (drawnScale <= 1.0f) return 1;
     int32_t largest = 1;
     for (int32_t set = 2; set <= FD_LARGEST_SCALE; ++set) {
         if (!FD_HasScale(set)) continue;
         largest = set;
-        if (presentScale <= kSharpShare * float(set)) break;
+        if (drawnScale == float(set) || drawnScale <= kSharpShare * float(set)) break;
     }
     return largest;
 }
@@ -75,9 +84,11 @@ float m_gsFirstPresentScale(uint32_t flags) {
     return std::min(float(width) / float(m_gs.width), float(height) / float(m_gs.height));
 }
 
+// The device draws straight at the presented size (up to the drawn scale) only when the pictures come larger.
 void m_gsFollowPresentScale() {
-    const int32_t set = m_gsChooseSet(PL_GetPresentScale());
-    PL_SetDrawAtPresentSize(set > 1);
+    const float drawn = m_gsDrawnScale(PL_GetPresentScale());
+    const int32_t set = m_gsChooseSet(drawn);
+    PL_SetLargestDrawnScale(set > 1 ? drawn : 1.0f);
     if (set == m_gs.textureSet) return;
     m_gs.textureSet = set;
     // Rebuilt from the new set when next drawn, at the same sizes: nothing moves.
@@ -201,7 +212,7 @@ int32_t GS_Startup(const char* title, void* instance, int32_t width, int32_t hei
         return RESULT_FAILED;
     }
     if (!m_gs.window) m_gsPlaceFirstWindow(flags);
-    m_gs.textureSet = m_gsChooseSet(m_gsFirstPresentScale(flags));
+    m_gs.textureSet = m_gsChooseSet(m_gsDrawnScale(m_gsFirstPresentScale(flags)));
     // The pictures decode on other threads while the window, the context and the panels come up.
     // Not before the display is open: opening it may fork a helper, and a fork while other
     // threads allocate can leave the child hung (under the address sanitizer it does).

@@ -33,7 +33,7 @@ struct Device {
     int32_t height = 0;
     int32_t drawnWidth = 0;  // the texels it is drawn at: its size, or the size it is presented at
     int32_t drawnHeight = 0;
-    bool drawAtPresentSize = false;
+    float largestDrawnScale = 1;  // of the back buffer's size; 1: drawn at that size
     uint32_t refreshRate = 60;
     Clock::duration period{};
     bool pacing = false;
@@ -126,15 +126,17 @@ void m_plPresentArea(int& width, int& height) {
     SDL_GL_GetDrawableSize(PL_GetSdlWindow(m_dev.window), &width, &height);
 }
 
-// Drawn straight at the size it is shown at when that is larger and the game asked for it.
+// Drawn straight at the size it is shown at when that is larger, as far as the game asked for it.
 void m_plFitDrawnSize() {
     int areaWidth = 0, areaHeight = 0;
     m_plPresentArea(areaWidth, areaHeight);
     const Rect r = m_plFitRect(areaWidth, areaHeight);
     int32_t width = m_dev.width, height = m_dev.height;
-    if (m_dev.drawAtPresentSize && r.width > m_dev.width && r.height > m_dev.height) {
-        width = r.width;
-        height = r.height;
+    const int32_t largestWidth = int32_t(std::lround(m_dev.width * double(m_dev.largestDrawnScale)));
+    const int32_t largestHeight = int32_t(std::lround(m_dev.height * double(m_dev.largestDrawnScale)));
+    if (r.width > m_dev.width && r.height > m_dev.height) {
+        width = std::min(r.width, largestWidth);
+        height = std::min(r.height, largestHeight);
     }
     if (width == m_dev.drawnWidth && height == m_dev.drawnHeight) return;
     PL_FlushDraws();
@@ -376,7 +378,7 @@ int32_t PL_GetBackBufferHeight() { return m_dev.height; }
 int32_t PL_GetDrawnWidth() { return m_dev.drawnWidth; }
 int32_t PL_GetDrawnHeight() { return m_dev.drawnHeight; }
 
-void PL_SetDrawAtPresentSize(bool atPresentSize) { m_dev.drawAtPresentSize = atPresentSize; }
+void PL_SetLargestDrawnScale(float scale) { m_dev.largestDrawnScale = scale > 1 ? scale : 1; }
 
 float PL_GetPresentScale() {
     if (!m_dev.context || m_dev.width <= 0) return 1.0f;

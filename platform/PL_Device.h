@@ -49,10 +49,11 @@ bool PL_ResetDevice();
 void PL_SetDeviceLostForTests(bool lost);
 
 // Drawing at the presented size: the game still draws in the back buffer's pixels,
-// and with this on the device draws them straight at the size of the letterboxed
-// area they are shown in, where that is larger (from the next scene on). Off: drawn
-// at the back buffer's size and scaled when shown.
-void PL_SetDrawAtPresentSize(bool atPresentSize);
+// and the device draws them straight at the size of the letterboxed area they are
+// shown in, where that is larger, up to this many times the back buffer's size (from
+// the next scene on); the present scales what it draws to the area. 1 (the start):
+// drawn at the back buffer's size.
+void PL_SetLargestDrawnScale(float scale);
 // The letterboxed area's width over the back buffer's (1 in an 800 × 600 window).
 float PL_GetPresentScale();
 // The texels the back buffer is drawn at (its own size unless drawn at the presented size).

@@ -458,5 +458,7 @@ TEST_F(DataTest, TheWelcomeScreenIsDrawnAtThePresentedSize) {
     EXPECT_LE(SH_MeanDifference(SH_BoxDown(frame, 800, 600), today), 8.0) << scale;
     EXPECT_GE(SH_SteepestEdges(frame, scale), 0.85 * edges) << scale;
   }
+  // Beyond 3× a moving frame would cost too much: drawn at 2× from the 2× pictures, the present scales it.
+  EXPECT_EQ(draw(3840, 2160).width, 1600);
   PL_SetPresentAreaForTests(0, 0);
 }
