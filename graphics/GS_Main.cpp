@@ -48,8 +48,9 @@ MainState m_gs;
 // window's steepest edges, 3× pictures 1.0). Never below a half, where it would need mipmaps.
 const float kSharpShare = 0.75f;
 // Drawn larger than 3× (2400 × 1800), a moving frame costs a software renderer more than a
-// refresh (full screen at 3840 × 2160 drew at 2880 × 2160: 56.7 frames/s while dragging a
-// row, 51.6 without vsync): there the frame is drawn at 2× and the present scales it.
+// refresh (dragging a row at 2880 × 2160, full screen at 3840 × 2160: 56.7 frames/s, 51.6
+// without vsync; 2400 × 1800 kept 58.6 and 59.3): beyond it the frame is drawn at 2× and
+// the present scales it.
 const float kLargestDrawnScale = 3.0f;
 const float kCheaperDrawnScale = 2.0f;
 

@@ -37,13 +37,22 @@ int s_scale = 1;
 cairo_surface_t* s_measureSurface = nullptr;
 cairo_t* s_measure = nullptr;
 
-// The glyphs of text laid out at scale 1 from (x, baseline); the caller frees them.
-int m_glyphs(cairo_t* cr, const std::string& text, double x, double baseline, cairo_glyph_t** glyphs) {
+// Text from (x, baseline) added to the path as its outline, or painted with the source;
+// on a larger canvas its glyphs stand where layout at scale 1 puts them.
+void m_text(cairo_t* cr, const std::string& text, double x, double baseline, bool outline) {
+  if (s_scale == 1) {
+    cairo_move_to(cr, x, baseline);
+    if (outline) cairo_text_path(cr, text.c_str());
+    else cairo_show_text(cr, text.c_str());
+    return;
+  }
   int count = 0;
-  *glyphs = nullptr;
+  cairo_glyph_t* glyphs = nullptr;
   cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(ART_Measure(cr)), x, baseline, text.c_str(),
-                                   int(text.size()), glyphs, &count, nullptr, nullptr, nullptr);
-  return count;
+                                   int(text.size()), &glyphs, &count, nullptr, nullptr, nullptr);
+  if (outline) cairo_glyph_path(cr, glyphs, count);
+  else cairo_show_glyphs(cr, glyphs, count);
+  cairo_glyph_free(glyphs);
 }
 }  // namespace
 
@@ -207,15 +216,7 @@ double ART_TextWidth(cairo_t* cr, const std::string& text) {
 }
 
 void ART_TextPath(cairo_t* cr, const std::string& text, double x, double baseline) {
-  if (s_scale == 1) {
-    cairo_move_to(cr, x, baseline);
-    cairo_text_path(cr, text.c_str());
-    return;
-  }
-  cairo_glyph_t* glyphs = nullptr;
-  int count = m_glyphs(cr, text, x, baseline, &glyphs);
-  cairo_glyph_path(cr, glyphs, count);
-  cairo_glyph_free(glyphs);
+  m_text(cr, text, x, baseline, true);
 }
 
 void ART_TextAt(cairo_t* cr, const std::string& text, double x, double baseline, Rgb colour,
@@ -228,15 +229,7 @@ void ART_TextAt(cairo_t* cr, const std::string& text, double x, double baseline,
     cairo_stroke(cr);
   }
   ART_SetColour(cr, colour);
-  if (s_scale == 1) {
-    cairo_move_to(cr, x, baseline);
-    cairo_show_text(cr, text.c_str());
-    return;
-  }
-  cairo_glyph_t* glyphs = nullptr;
-  int count = m_glyphs(cr, text, x, baseline, &glyphs);
-  cairo_show_glyphs(cr, glyphs, count);
-  cairo_glyph_free(glyphs);
+  m_text(cr, text, x, baseline, false);
 }
 
 void ART_TextCentred(cairo_t* cr, const std::string& text, double cx, double baseline, Rgb colour,
