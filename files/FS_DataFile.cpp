@@ -106,6 +106,8 @@ uint32_t m_fdChecksum(Archive& a, uint32_t fileSize) {
 // Each check leaves its reason in m_why.
 bool m_fdCheckHeader(Archive& a, uint32_t fileSize) {
     memset(a.header, 0, sizeof a.header);
+    // The sizes of 4 GiB or more, and none that could not be told: no archive is that big.
+    if (fileSize == 0xFFFFFFFFu) return m_fdRefuse("invalid header: file of 4 GiB or more");
     if (fileSize < FD_HEADER_SIZE || FS_ReadFile(a.file, a.header, FD_HEADER_SIZE) != RESULT_OK)
         return m_fdRefuse("invalid header: file of %u bytes", fileSize);
     const char* id = reinterpret_cast<const char*>(a.header);
@@ -201,8 +203,14 @@ void m_fdReportOpenFiles() {
 
 int32_t FD_Startup(const char* archivePath) {
     if (m_started) return RESULT_OK;
-    if (!m_fdOpenArchive(m_main, archivePath)) {
+    bool missing = false;
+    if (!m_fdOpenArchive(m_main, archivePath, &missing)) {
         LOG_Write(LOG_ERROR | LOG_FILE, "%s\n", m_why);
+        if (missing) {
+            // On a line of its own, so a long path does not cut it off.
+            LOG_Write(LOG_ERROR | LOG_FILE, "the reason: %s\n", FS_GetLastErrorText());
+            return RESULT_NOT_OPENED;
+        }
         return RESULT_FAILED;
     }
     LOG_Write(LOG_MESSAGE | LOG_FILE, "file \"%s\" loaded\n", archivePath);

@@ -45,7 +45,6 @@ bool PL_AudioIsOpen();
 // playing a sound wakes it first, so no start of a sound is lost.
 void PL_AudioRest();
 void PL_AudioWake();
-bool PL_AudioIsResting();
 
 // Checks the format and the size of the samples to come; the samples arrive with Fill.
 int PL_AudioCreateBuffer(const PL_WaveFormat& format, uint32_t bytes, PL_AudioBuffer** outBuffer);
@@ -61,8 +60,3 @@ void PL_AudioSetVolume(PL_AudioBuffer* buffer, int32_t volume);
 int32_t PL_AudioGetVolume(PL_AudioBuffer* buffer);
 // Frames of output the buffer plays (after conversion to the mixer's format).
 uint32_t PL_AudioGetFrameCount(PL_AudioBuffer* buffer);
-
-// Tests watch the mixed output: signed 16-bit interleaved stereo at PL_AUDIO_OUTPUT_RATE,
-// handed over on the audio thread. Null removes the tap.
-typedef void (*PL_AudioTap)(const int16_t* samples, int sampleCount, void* user);
-void PL_AudioSetOutputTap(PL_AudioTap tap, void* user);

@@ -46,7 +46,6 @@ enum PL_DeviceStatus { PL_DEVICE_READY, PL_DEVICE_LOST, PL_DEVICE_NOT_RESET };
 PL_DeviceStatus PL_TestDevice();
 // Refused while the device is still lost or any default-pool texture exists.
 bool PL_ResetDevice();
-void PL_SetDeviceLostForTests(bool lost);
 
 // Drawing at the presented size: the game still draws in the back buffer's pixels,
 // and the device draws them straight at the size of the letterboxed area they are

@@ -1,5 +1,6 @@
 #pragma once
-// Inside the platform layer only: what the drawing files need from the device.
+// Inside the platform layer and its tests only: what the drawing files need from the device,
+// and a loss the tests cause.
 #include <cstdint>
 
 struct PL_Window;
@@ -20,3 +21,5 @@ void PL_NoteWindowExposed(PL_Window* window);
 void PL_SetPresentAreaForTests(int32_t width, int32_t height);
 // Whether presents copy only the changed regions of the back buffer to the window.
 bool PL_IsCopyingRegions();
+// Tests lose the device as a reset context would.
+void PL_SetDeviceLostForTests(bool lost);

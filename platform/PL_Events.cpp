@@ -4,7 +4,6 @@
 
 #include "platform/PL_Audio.h"
 #include "platform/PL_DeviceAccess.h"
-#include "platform/PL_EventsAccess.h"
 #include "platform/PL_SignalsAccess.h"
 #include "platform/PL_GamepadAccess.h"
 #include "platform/PL_Window.h"

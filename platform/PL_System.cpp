@@ -16,7 +16,10 @@
 #include <string>
 #include <thread>
 
+#include "platform/PL_BoxText.h"
+#include "platform/PL_Folders.h"
 #include "platform/PL_PngQueue.h"
+#include "platform/PL_SystemAccess.h"
 #include "platform/PL_WindowAccess.h"
 
 namespace {
@@ -25,7 +28,7 @@ std::string g_boxCaption;
 int g_boxCount = 0;
 bool g_boxRecordOnly = false;
 
-bool g_timerRefused = false;
+bool g_stopwatchRefused = false;
 
 int g_lockFd = -1;
 }  // namespace
@@ -43,7 +46,8 @@ void PL_MessageBox(PL_Window* owner, const char* text, const char* caption) {
     // SDL may show the box from a child process.
     PL_FinishPngDecoding();
     const char* shown = caption ? caption : "Mervane";
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, shown, g_boxText.c_str(), PL_GetSdlWindow(owner)) != 0)
+    const std::string fitted = PL_FitBoxText(g_boxText);
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, shown, fitted.c_str(), PL_GetSdlWindow(owner)) != 0)
         std::fprintf(stderr, "%s: %s\n", shown, g_boxText.c_str());
 }
 
@@ -75,7 +79,7 @@ int64_t m_plMonotonicNs() {
 }  // namespace
 
 bool PL_StartStopwatch(PL_Stopwatch& watch) {
-    if (g_timerRefused) return false;
+    if (g_stopwatchRefused) return false;
     watch.startNs = m_plMonotonicNs();
     return true;
 }
@@ -85,16 +89,18 @@ uint64_t PL_GetStopwatchMs(const PL_Stopwatch& watch) {
     return elapsed > 0 ? uint64_t(elapsed) / 1000000u : 0;
 }
 
-void PL_SetTimerRefused(bool refused) { g_timerRefused = refused; }
+void PL_SetStopwatchRefused(bool refused) { g_stopwatchRefused = refused; }
 
 PL_LockResult PL_AcquireInstanceLock(const char* name) {
     if (g_lockFd >= 0) return PL_LOCK_OK;
-    const char* dir = std::getenv("XDG_RUNTIME_DIR");
-    if (!dir || !*dir) dir = "/tmp";
-    std::string path = std::string(dir) + "/";
+    // Without a runtime folder, the player's own: a shared folder such as /tmp would let
+    // another account hold the lock or lay a link in its place.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string path = runtime && runtime[0] == '/' ? std::string(runtime) + "/" : std::string(PL_GetPlayerFolder());
+    if (path.empty()) path = PL_GetDataFolder();
     for (const char* p = name; *p; ++p) path += (*p == ' ' || *p == '/') ? '-' : *p;
     path += "-" + std::to_string(getuid()) + ".lock";
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0600);
     if (fd < 0) return PL_LOCK_FAILED;
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {

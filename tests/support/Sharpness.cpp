@@ -30,7 +30,8 @@ SharpPicture SH_BoxDown(const SharpPicture& p, int width, int height) {
                     area += w;
                 }
             }
-            for (int k = 0; k < 3; ++k) out.pixels[(size_t(y) * width + x) * 3 + k] = uint8_t(std::lround(sum[k] / area));
+            for (int k = 0; k < 3; ++k)
+                out.pixels[(size_t(y) * width + x) * 3 + k] = uint8_t(std::lround(sum[k] / area));
         }
     }
     return out;
@@ -40,7 +41,8 @@ double SH_MeanDifference(const SharpPicture& a, const SharpPicture& b) {
     if (a.width != b.width || a.height != b.height || a.width == 0) return 255;
     double sum = 0;
     for (size_t i = 0; i < size_t(a.width) * a.height; ++i)
-        for (int k = 0; k < 3; ++k) sum += std::abs(int(a.pixels[i * a.channels + k]) - int(b.pixels[i * b.channels + k]));
+        for (int k = 0; k < 3; ++k)
+            sum += std::abs(int(a.pixels[i * a.channels + k]) - int(b.pixels[i * b.channels + k]));
     return sum / (double(a.width) * a.height * 3);
 }
 
