@@ -17,6 +17,8 @@ struct TextureRecord {
     int32_t useCount;
     bool loaded;
     bool rebuildRefused;  // a failed rebuild is retried only after the next reset
+    bool rebuilt;         // made again after a reset: a refusal is a reloading's
+    bool refusalTold;     // the device's refusal at the first draw is in the log
 };
 
 struct SpriteRecord {
@@ -42,6 +44,8 @@ int32_t m_gsReportSprites();
 void m_gsForgetBoundTexture(Texture texture = nullptr);
 // Releases every loaded device texture of the table, so the device can be reset.
 void m_gsReleaseDeviceTextures();
+// The textures the device refused at their first draw, each told once in the log.
+void m_gsTellRefusedTextures();
 
 // Screen effects over every occupied sprite slot.
 void m_gsSetAllSpriteBrightness(int32_t level);

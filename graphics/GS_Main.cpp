@@ -284,7 +284,10 @@ int32_t m_gsOpenPicture(const char* name, DataFileHandle* entry) {
 }
 int32_t GS_EndScene() {
     m_gsEndSceneAhead();
-    return m_gs.deviceCreated && PL_EndScene() ? RESULT_OK : RESULT_FAILED;
+    // The scene's draws reach the device here, so its refusals are known only afterwards.
+    const bool ended = m_gs.deviceCreated && PL_EndScene();
+    m_gsTellRefusedTextures();
+    return ended ? RESULT_OK : RESULT_FAILED;
 }
 
 void GS_Clear(uint32_t colour) {

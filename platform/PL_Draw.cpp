@@ -229,10 +229,12 @@ void m_plReplay(const Frame& frame, const PL_PixelRect* area, int32_t width, int
             for (const PL_Vertex& corner : frame.quads[q].corners) translucent = translucent || (corner.colour >> 24);
         }
         PL_Texture* texture = frame.textures[first];
+        const uint32_t name = PL_GetTextureName(texture);
+        if (texture && !name) continue;  // refused by the device: drawn as nothing, not as black
         const int32_t* own = frame.quads[first].viewport;
         const PL_PixelRect drawn = m_plToDrawn({own[0], own[1], own[0] + own[2], own[1] + own[3]}, scale);
         const int32_t viewport[4] = {drawn.x0, drawn.y0, drawn.x1 - drawn.x0, drawn.y1 - drawn.y0};
-        m_plBindObjects(viewport, PL_GetTextureName(texture), own);
+        m_plBindObjects(viewport, name, own);
         // Point sampling only where texels meet the drawn pixels one to one.
         PL_SetTextureSmooth(texture, !(scale.x == 1 && scale.y == 1 && PL_GetTextureScale(texture) == 1));
         // Where every fragment comes out with full alpha, blending gives the source
