@@ -55,9 +55,8 @@ int32_t m_gsClampLevel(int32_t level);
 // Unmaps and closes an archive entry.
 void m_gsCloseEntry(DataFileHandle& entry);
 
-// The set the pictures come from: 1, 2 or 3 texels per pixel (GS_Main.cpp).
-int32_t m_gsTextureSet();
-// Opens a picture's entry in the current set, or at 1× where the set has none.
+// Opens a picture's entry in the set the pictures now come from (1, 2 or 3 texels per
+// pixel, GS_Main.cpp), or at 1× where that set has none.
 int32_t m_gsOpenPicture(const char* name, DataFileHandle* entry);
 // A new set: every texture and glyph sheet takes its pictures from it.
 void m_gsReleaseAllDeviceTextures();

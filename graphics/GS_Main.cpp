@@ -49,7 +49,7 @@ MainState m_gs;
 const float kSharpShare = 0.75f;
 // Drawn larger than 3× (2400 × 1800), a moving frame costs a software renderer more than a
 // refresh (dragging a row at 2880 × 2160, full screen at 3840 × 2160: 56.7 frames/s, 51.6
-// without vsync; 2400 × 1800 kept 58.6 and 59.3): beyond it the frame is drawn at 2× and
+// without vsync; 2400 × 1800 kept 59.8 and 59.9): beyond it the frame is drawn at 2× and
 // the present scales it.
 const float kLargestDrawnScale = 3.0f;
 const float kCheaperDrawnScale = 2.0f;
@@ -276,12 +276,11 @@ int32_t GS_BeginScene() {
     return PL_BeginScene() ? RESULT_OK : RESULT_FAILED;
 }
 
-int32_t m_gsTextureSet() { return m_gs.textureSet; }
-
 int32_t m_gsOpenPicture(const char* name, DataFileHandle* entry) {
     if (m_gs.textureSet > 1 && FD_OpenScaledFile(m_gs.textureSet, name, entry) == RESULT_OK) return RESULT_OK;
     return FD_OpenFile(name, entry);
 }
+
 int32_t GS_EndScene() {
     m_gsEndSceneAhead();
     // The scene's draws reach the device here, so its refusals are known only afterwards.
