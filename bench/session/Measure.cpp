@@ -2,7 +2,7 @@
 // median of several runs, with where the start-up time goes, which threads use
 // the CPU while the game is away, and the first picture of a bare GL window
 // started the same way as a yardstick.
-// Usage: mv_measure <measured program> <bare window program> [runs]
+// Usage: mv_measure <measured program> <bare window program> [runs] [screen WxH, 1280x800]
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -386,14 +386,17 @@ std::string ThreadShares(const std::vector<Run>& runs, std::map<std::string, dou
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: mv_measure <measured program> <bare window program> [runs]\n");
+    // The game runs full screen on the screen, 1280 × 800 unless told another size.
+    int screenWidth = 1280, screenHeight = 800;
+    if (argc < 3 || (argc > 4 && (std::sscanf(argv[4], "%dx%d", &screenWidth, &screenHeight) != 2 ||
+                                  screenWidth < 400 || screenHeight < 300))) {
+        std::fprintf(stderr, "usage: mv_measure <measured program> <bare window program> [runs] [screen WxH]\n");
         return 2;
     }
     const std::string program = std::filesystem::absolute(argv[1]).string();
     const std::string bare = std::filesystem::absolute(argv[2]).string();
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
-    XSession x(1280, 800);
+    XSession x(screenWidth, screenHeight);
     if (!x.ok()) {
         std::fprintf(stderr, "mv_measure: Xvfb did not start\n");
         return 1;
@@ -441,8 +444,8 @@ int main(int argc, char** argv) {
     int bad = 0;
     for (const Run& r : results) bad += r.exitCode != 2;
     const double startup = median(results, &Run::startupMs), bareStartup = Median(bareMs);
-    std::printf("runs: %zu (+%zu with vsync off in the driver), display: Xvfb 1280x800, full screen, refresh 60 Hz\n",
-                results.size(), noVsync.size());
+    std::printf("runs: %zu (+%zu with vsync off in the driver), display: Xvfb %dx%d, full screen, refresh 60 Hz\n",
+                results.size(), noVsync.size(), screenWidth, screenHeight);
     std::printf("start-up (process start to first picture): %.0f ms\n", startup);
     std::printf("shut-down (close request to process end):  %.0f ms\n", median(results, &Run::shutdownMs));
     std::printf("frame rate while playing:                  %.1f frames/s (vsync off: %.1f)\n",
