@@ -1078,18 +1078,23 @@ std::vector<int> Shifted(std::vector<int> kinds, const Shift& s) {
     return out;
 }
 
-// The colour class of every cell of the picture.
-std::vector<int> Kinds(const Cells& cells) {
-    std::vector<uint32_t> classes;
+// The colour class of every cell, the classes numbered as in palette (extended when new).
+std::vector<int> KindsAs(const Cells& cells, std::vector<uint32_t>& palette) {
     std::vector<int> kinds;
     for (int r = 0; r < 10; ++r)
         for (int c = 0; c < 10; ++c) {
             size_t k = 0;
-            while (k < classes.size() && !SameColour(classes[k], cells[r][c])) ++k;
-            if (k == classes.size()) classes.push_back(cells[r][c]);
+            while (k < palette.size() && !SameColour(palette[k], cells[r][c])) ++k;
+            if (k == palette.size()) palette.push_back(cells[r][c]);
             kinds.push_back(int(std::min<size_t>(k, 15)));
         }
     return kinds;
+}
+
+// The colour class of every cell of the picture.
+std::vector<int> Kinds(const Cells& cells) {
+    std::vector<uint32_t> classes;
+    return KindsAs(cells, classes);
 }
 
 bool White(const Screenshot& shot, const ScreenMap& map, int backX, int backY) {
@@ -1205,19 +1210,6 @@ std::vector<int> TurnedAnticlockwise(const std::vector<int>& kinds, int quarters
     std::vector<int> out(100);
     for (int cell = 0; cell < 100; ++cell) out[TurnedCell(cell, quarters)] = kinds[cell];
     return out;
-}
-
-// The colour class of every cell, the classes numbered as in palette (extended when new).
-std::vector<int> KindsAs(const Cells& cells, std::vector<uint32_t>& palette) {
-    std::vector<int> kinds;
-    for (int r = 0; r < 10; ++r)
-        for (int c = 0; c < 10; ++c) {
-            size_t k = 0;
-            while (k < palette.size() && !SameColour(palette[k], cells[r][c])) ++k;
-            if (k == palette.size()) palette.push_back(cells[r][c]);
-            kinds.push_back(int(k));
-        }
-    return kinds;
 }
 
 // The Rotor's row pulled round the nearer edge, so the Rotor wraps once: the cells pulled.
