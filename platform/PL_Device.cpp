@@ -17,6 +17,7 @@
 #include "platform/PL_Texture.h"
 #include "platform/PL_Window.h"
 #include "platform/PL_WindowAccess.h"
+#include "platform/PL_WatchAccess.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -182,6 +183,7 @@ void m_plShow(const PL_PixelRect& changed) {
 }  // namespace
 
 bool PL_CreateDevice(PL_Window* window, int32_t width, int32_t height, bool windowed) {
+    const PL_WatchedSpan watched(PL_CALL_CREATE_DEVICE);
     SDL_Window* sdl = PL_GetSdlWindow(window);
     if (m_dev.context || !sdl || width <= 0 || height <= 0) return false;
     SDL_GLContext context = m_plCreateContext(sdl);
@@ -250,6 +252,7 @@ void PL_Clear(uint32_t colour) {
 }
 
 bool PL_Present() {
+    const PL_WatchedSpan watched(PL_CALL_PRESENT);
     if (!m_dev.context) return false;
     PL_FlushDraws();
     if (m_dev.lost || m_plLossHolds()) {

@@ -3,6 +3,7 @@
 #include "platform/PL_Draw.h"
 #include "platform/PL_DrawAccess.h"
 #include "platform/PL_System.h"
+#include "platform/PL_WatchAccess.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -65,6 +66,7 @@ bool m_plHasContext() {
 }  // namespace
 
 PL_Texture* PL_CreateTexture(PL_Image& image, uint32_t width, uint32_t height, PL_Pool pool) {
+    const PL_WatchedSpan watched(PL_CALL_TEXTURE);
     if (!image.pixels || !m_plHasContext()) return nullptr;
     if (width == 0) width = image.width;
     if (height == 0) height = image.height;
@@ -138,6 +140,7 @@ int32_t PL_GetDefaultTexturesOnDevice() { return m_defaultsOnDevice; }
 bool PL_IsTextureUnseen(const PL_Texture* texture) { return texture && !texture->name && !texture->refused; }
 
 uint32_t PL_GetTextureName(PL_Texture* texture) {
+    const PL_WatchedSpan watched(PL_CALL_SEND_TEXELS);
     if (!texture || texture->name || texture->refused || !texture->texels) return texture ? texture->name : 0;
     while (glGetError() != GL_NO_ERROR) {
     }

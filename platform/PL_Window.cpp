@@ -13,6 +13,7 @@
 #include "platform/PL_System.h"
 #include "platform/PL_WindowAccess.h"
 #include "platform/PL_WindowManager.h"
+#include "platform/PL_WatchAccess.h"
 
 struct PL_Window {
     SDL_Window* sdl;
@@ -133,6 +134,7 @@ bool m_plReadFile(const char* path, uint8_t*& bytes, size_t& size) {
 }  // namespace
 
 bool PL_OpenDisplay() {
+    const PL_WatchedSpan watched(PL_CALL_OPEN_DISPLAY);
     if (m_displayOpen) return true;
     // Closing the window is the game's decision (WM_CLOSE), not a quit of its own.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
