@@ -1,5 +1,7 @@
 // The board's per-frame step: end checks, the level-complete and game-over sequences,
 // the tint switch, and the small operations the game flow calls around them.
+#include <algorithm>
+
 #include "board/BI_Main.h"
 #include "board/BI_State.h"
 #include "game/GameState.h"
@@ -148,6 +150,15 @@ void BI_ShowPaused() {
 void BI_HidePaused() {
     m_biState().flags |= BOARD_INPUT;
     m_biState().pausedDisplay = 0;
+}
+
+uint32_t BI_GetTicksUntilChange() {
+    const BoardState& state = m_biState();
+    if ((state.flags & BOARD_ANIMATING) || state.slide.active) return 0;
+    uint32_t due = CLK_NOTHING_DUE;
+    if (state.flags & BOARD_LEVEL_STATS) due = TM_GetTicksLeft(state.levelStatsTimer);
+    if (state.flags & BOARD_GAME_OVER) due = std::min(due, state.announce ? TM_GetTicksLeft(state.gameOverTimer) : 0u);
+    return due;
 }
 
 bool BI_IsLevelStatsShown() { return (m_biState().flags & BOARD_LEVEL_STATS) != 0; }

@@ -233,6 +233,7 @@ void GS_ResetDevice() {
 }
 
 int32_t GS_GetDeviceState() { return m_gs.deviceState; }
+bool GS_IsPictureShown() { return m_gs.deviceCreated && m_gs.deviceState == GS_DEVICE_OK && PL_IsPictureShown(); }
 
 void GS_SetWindowed(int32_t windowed) {
     if (!m_gs.deviceCreated || !m_gs.params) return;

@@ -266,6 +266,10 @@ bool PL_Present() {
     return true;
 }
 
+bool PL_IsPictureShown() {
+    return m_dev.context && !m_dev.lost && m_dev.drawn && !m_dev.windowStale && PL_IsAllDrawingTaken();
+}
+
 PL_DeviceStatus PL_TestDevice() {
     if (!m_dev.context) return PL_DEVICE_LOST;
     if (m_plLossHolds()) {

@@ -319,6 +319,11 @@ void PL_ForgetDrawnFrame() {
 
 uint64_t PL_GetRedrawnPixelCount() { return m_draw.redrawnPixels; }
 
+bool PL_IsAllDrawingTaken() {
+    const Frame& frame = m_draw.frames[m_draw.current];
+    return !frame.cleared && frame.count == 0 && !m_draw.changedElsewhere && PL_IsEmptyRect(m_draw.changed);
+}
+
 PL_PixelRect PL_TakeChangedArea(int32_t width, int32_t height) {
     const PL_PixelRect changed = m_draw.changedElsewhere ? PL_PixelRect{0, 0, width, height} : m_draw.changed;
     m_draw.changed = {0, 0, 0, 0};

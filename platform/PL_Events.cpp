@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include "platform/PL_Audio.h"
 #include "platform/PL_DeviceAccess.h"
 #include "platform/PL_EventsAccess.h"
 #include "platform/PL_SignalsAccess.h"
@@ -14,7 +13,6 @@ namespace {
 const int kQueueSize = 256;
 const int kLeaveSlots = 4;
 const int kCloseSlots = 4;
-const int kRestAfterMs = 500;
 
 PL_Message m_queue[kQueueSize];
 int m_head = 0;
@@ -219,35 +217,42 @@ void m_evPop(PL_Message& message) {
 }
 }  // namespace
 
-bool PL_WaitMessage(PL_Message& message) {
+PL_WaitResult PL_WaitMessageFor(PL_Message& message, int32_t timeoutMs) {
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) return PL_WAIT_FAILED;
+    // Signals from here on wake the wait; one that came before is taken by the drain.
     PL_BeginEventWait();
     m_evDrain();
-    while (m_count == 0) {
+    if (m_count == 0) {
         SDL_Event e;
-        if (!SDL_WasInit(SDL_INIT_EVENTS)) {
+        const bool forever = timeoutMs == PL_WAIT_FOREVER;
+        const bool woken = forever ? SDL_WaitEvent(&e) != 0 : SDL_WaitEventTimeout(&e, timeoutMs) != 0;
+        if (!woken && forever) {
             PL_EndEventWait();
-            return false;
+            return PL_WAIT_FAILED;
         }
-        // A wait that lasts means nothing but messages moves the game on, so nothing need
-        // stay awake meanwhile; a short one (the focus coming back) keeps the sound device.
-        if (!SDL_WaitEventTimeout(&e, kRestAfterMs)) {
-            PL_AudioRest();
-            if (!SDL_WaitEvent(&e)) {
-                PL_EndEventWait();
-                return false;
-            }
+        if (woken) {
+            m_evTranslate(e);
+            m_evDrain();
         }
-        m_evTranslate(e);
-        m_evDrain();
     }
     PL_EndEventWait();
-    if (!m_evTakeCloseAhead(message)) m_evPop(message);
-    return true;
+    if (m_evTakeCloseAhead(message)) return PL_WAIT_MESSAGE;
+    if (m_count == 0) return SDL_WasInit(SDL_INIT_EVENTS) ? PL_WAIT_NONE : PL_WAIT_FAILED;
+    m_evPop(message);
+    return PL_WAIT_MESSAGE;
+}
+
+bool PL_WaitMessage(PL_Message& message) {
+    for (;;) {
+        switch (PL_WaitMessageFor(message, PL_WAIT_FOREVER)) {
+            case PL_WAIT_MESSAGE: return true;
+            case PL_WAIT_FAILED: return false;
+            case PL_WAIT_NONE: break;
+        }
+    }
 }
 
 bool PL_PeekMessage(PL_Message& message) {
-    // Frames run again: the sound device is wanted.
-    PL_AudioWake();
     m_evDrain();
     if (m_evTakeCloseAhead(message)) return true;
     if (m_count == 0) return false;
