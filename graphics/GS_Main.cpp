@@ -170,6 +170,8 @@ int32_t GS_Startup(const char* title, void* instance, int32_t width, int32_t hei
     }
     m_gs.deviceCreated = true;
     m_gs.deviceState = GS_DEVICE_OK;
+    // While the pictures decode on other threads, rather than in the first frame.
+    PL_PrepareDrawing();
     m_gsSetDeviceParams();
     m_gsReadRefreshRate();
     m_gs.frameCounter = 0;
