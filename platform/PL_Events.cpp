@@ -18,6 +18,9 @@ PL_Message m_queue[kQueueSize];
 int m_head = 0;
 int m_count = 0;
 PL_Window* m_dispatching = nullptr;
+// An event of the program's own (the sound device's last voice ending) came with no message:
+// the next timed wait ends at once, so its caller looks again.
+bool m_ownEventSeen = false;
 PL_Window* m_leaveRequests[kLeaveSlots];
 uint32_t m_buttons = 0;  // MK_ button bits held now
 // Windows whose close box SDL has read but that still wait behind other input, and those
@@ -197,7 +200,10 @@ void m_evTranslate(const SDL_Event& e) {
         case SDL_KEYDOWN: m_evKey(e.key, true); break;
         case SDL_KEYUP: m_evKey(e.key, false); break;
         case SDL_QUIT: m_evCloseEveryWindow(); break;
-        default: PL_TranslateGamepadEvent(e); break;
+        default:
+            if (e.type >= SDL_USEREVENT) m_ownEventSeen = true;
+            else PL_TranslateGamepadEvent(e);
+            break;
     }
 }
 
@@ -222,7 +228,7 @@ PL_WaitResult PL_WaitMessageFor(PL_Message& message, int32_t timeoutMs) {
     // Signals from here on wake the wait; one that came before is taken by the drain.
     PL_BeginEventWait();
     m_evDrain();
-    if (m_count == 0) {
+    if (m_count == 0 && !m_ownEventSeen) {
         SDL_Event e;
         const bool forever = timeoutMs == PL_WAIT_FOREVER;
         const bool woken = forever ? SDL_WaitEvent(&e) != 0 : SDL_WaitEventTimeout(&e, timeoutMs) != 0;
@@ -236,6 +242,7 @@ PL_WaitResult PL_WaitMessageFor(PL_Message& message, int32_t timeoutMs) {
         }
     }
     PL_EndEventWait();
+    m_ownEventSeen = false;
     if (m_evTakeCloseAhead(message)) return PL_WAIT_MESSAGE;
     if (m_count == 0) return SDL_WasInit(SDL_INIT_EVENTS) ? PL_WAIT_NONE : PL_WAIT_FAILED;
     m_evPop(message);
