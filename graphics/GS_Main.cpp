@@ -217,7 +217,10 @@ void GS_Present() {
 int32_t GS_BeginScene() { return m_gs.deviceCreated && PL_BeginScene() ? RESULT_OK : RESULT_FAILED; }
 int32_t GS_EndScene() {
     m_gsEndSceneAhead();
-    return m_gs.deviceCreated && PL_EndScene() ? RESULT_OK : RESULT_FAILED;
+    const bool ended = m_gs.deviceCreated && PL_EndScene();
+    // Only now is it known which pictures the scene drew.
+    if (ended) m_gsDropUndrawnTextures();
+    return ended ? RESULT_OK : RESULT_FAILED;
 }
 
 void GS_Clear(uint32_t colour) {
