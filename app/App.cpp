@@ -20,6 +20,7 @@
 #include "persist/Config.h"
 #include "platform/PL_Events.h"
 #include "platform/PL_Folders.h"
+#include "platform/PL_Gamepad.h"
 #include "platform/PL_System.h"
 #include "sound/Sound.h"
 #include "ui/UI_Main.h"
@@ -116,6 +117,12 @@ bool m_appStartGraphics() {
                       m_appDataPath("Mervane.ico").c_str()) == RESULT_OK;
 }
 
+// A close box is answered ahead of a backlog of input from the moment there is a window to close.
+bool m_appWatchCloseRequests() {
+    PL_WatchCloseRequests();
+    return true;
+}
+
 bool m_appRaisePriority() {
     PL_RaisePriority();
     return true;
@@ -124,6 +131,12 @@ bool m_appRaisePriority() {
 bool m_appStartInput() {
     LOG_SetOwnerWindow(GS_GetWindow());
     IN_Startup(GS_GetWindow());
+    return true;
+}
+
+// The game plays on without controllers where the system has no support for them.
+bool m_appStartGamepads() {
+    PL_StartGamepads();
     return true;
 }
 
@@ -175,8 +188,10 @@ const StartupStep kStartup[] = {
     {"window procedure", m_appSetWindowProc, nullptr},
     {"settings", m_appLoadSettings, nullptr},
     {"graphics", m_appStartGraphics, "no window with OpenGL drawing could be opened on this display"},
+    {"close watch", m_appWatchCloseRequests, nullptr},
     {"priority", m_appRaisePriority, nullptr},
     {"input", m_appStartInput, nullptr},
+    {"gamepads", m_appStartGamepads, nullptr},
     {"foreground", m_appBringToFront, nullptr},
     {"sound", m_appStartSound, nullptr},
     {"toolkit", m_appStartToolkit, nullptr},

@@ -1,6 +1,7 @@
 // The keyboard's cursor on the board: a framed cell that arrows move, Shift + arrows
 // pull its line one cell as the pointer would, and H and L hold the highlights.
 #include "board/BI_Main.h"
+#include "board/BI_MainAccess.h"
 #include "board/BI_State.h"
 #include "game/GameState.h"
 #include "input/Input.h"
@@ -11,11 +12,6 @@ namespace {
 const float m_slideCellsPerSecond = 10.0f;
 
 int32_t m_biWrap(int32_t value) { return ((value % 10) + 10) % 10; }
-
-bool m_biTakesKeys() {
-    const BoardState& state = m_biState();
-    return state.board && (state.flags & BOARD_INPUT) && !(state.flags & BOARD_ANIMATING);
-}
 
 int32_t m_biArrowDirection(int32_t code) {
     switch (code) {
@@ -93,7 +89,7 @@ bool m_biIsLockKey(int32_t code) { return code == 'L' && !IN_IsKeyDown(CTRL); }
 
 void m_biDrawCursor() {
     BoardState& state = m_biState();
-    if (!state.cursor.shown || !m_biTakesKeys() || !GS_IsSpriteLoaded(state.cursorFrame)) return;
+    if (!state.cursor.shown || !BI_TakesKeys() || !GS_IsSpriteLoaded(state.cursorFrame)) return;
     const Block* block = state.board[state.cursor.row * 10 + state.cursor.column];
     float x = static_cast<float>(state.cursor.column * BI_CELL_SIZE), y = static_cast<float>(state.cursor.row * BI_CELL_SIZE);
     if (block && state.slide.active) {
@@ -145,7 +141,7 @@ bool BI_CursorReceiver(const InputEvent* event) {
     }
     if (event->kind != INPUT_PRESS) return false;
     state.cursor.shown = 1;
-    if (!m_biTakesKeys()) return false;
+    if (!BI_TakesKeys()) return false;
     int32_t direction = m_biArrowDirection(event->code);
     if (direction && IN_IsKeyDown(SHIFT)) {
         if (!state.highlightActive) m_biShiftByKey(direction);
@@ -163,6 +159,11 @@ void BI_MoveCursor(int32_t rows, int32_t columns) {
     CursorState& cursor = m_biState().cursor;
     cursor.row = m_biWrap(cursor.row + rows);
     cursor.column = m_biWrap(cursor.column + columns);
+}
+
+bool BI_TakesKeys() {
+    const BoardState& state = m_biState();
+    return state.board && (state.flags & BOARD_INPUT) && !(state.flags & BOARD_ANIMATING);
 }
 
 int32_t BI_GetCursorRow() { return m_biState().cursor.row; }

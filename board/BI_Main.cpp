@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "board/BI_MainAccess.h"
 #include "board/BI_State.h"
 #include "core/Log.h"
 #include "core/Mem.h"

@@ -51,17 +51,17 @@ Block* BI_BlockAt(int32_t x, int32_t y);
 
 // The keyboard's cursor. Arrows move it a cell (wrapping), Shift + an arrow makes a
 // one-cell drag of its row or column, H held hints at its block, L held shows the
-// locked lines; all only while the board takes input. Any key shows it, a pointer move hides it.
+// locked lines; all only while the board takes keys. Any key shows it, a pointer move hides it.
 bool BI_CursorReceiver(const InputEvent* event);
+// The board takes keys while it has a board, takes input and no level change runs: the arrows
+// are its cursor's then, and walk the controls otherwise.
+bool BI_TakesKeys();
 void BI_MoveCursor(int32_t rows, int32_t columns);
 int32_t BI_GetCursorRow();
 int32_t BI_GetCursorColumn();
-bool BI_IsCursorShown();
 // The whole drag of one cell of the line through (row, column) in a ShiftDirection, at once:
 // the same shift, sounds, refusals, Rotor turn and end as the pointer pulling it and letting go.
 void BI_DragOneCell(int32_t row, int32_t column, int32_t direction);
-// A line shifted by key still sliding into place on screen.
-bool BI_IsSliding();
 
 // Highlights and tint.
 void BI_PickTint();
@@ -109,6 +109,3 @@ bool BI_IsTintApplied();
 bool BI_IsPausedShown();
 // 0x00RRGGBB of the level's tint.
 uint32_t BI_GetTintColour();
-// How often the board asked for one of its sounds since start-up (a sound that
-// still plays is not restarted, so this counts requests, not what was heard).
-int32_t BI_GetPlayCount(const char* soundFile);

@@ -164,11 +164,8 @@ int32_t GAME_LoadPanels() {
     for (ControlHandle& panel : m_panels) panel = nullptr;
     for (int32_t i = 0; i < PANEL_COUNT; ++i) {
         if (i == WELCOME_PANEL && !PLR_IsFirstRun()) continue;
-        int32_t result = UI_Load(PANEL_FILES[i], &m_panels[i], UI_IgnoreNotice, nullptr);
-        // The loader says nothing of a file that is not a panel file of this version.
-        if (result == RESULT_BAD_VERSION)
-            LOG_Write(LOG_ERROR | LOG_FILE, "panel file \"%s\" is not of version 1000\n", PANEL_FILES[i]);
-        if (result != RESULT_OK) return RESULT_FAILED;
+        if (UI_LoadNamingBadVersion(PANEL_FILES[i], &m_panels[i], UI_IgnoreNotice, nullptr) != RESULT_OK)
+            return RESULT_FAILED;
     }
     DisplayValues& v = m_flow.values;
     UI_SetNumberSource("MainPanel->LevelOutbox", &v.levelShown);

@@ -41,7 +41,7 @@ bool m_gameScreenKeys(const InputEvent* event) {
     case PAUSE: return UI_PressControl("MainPanel->PauseCheckbox", event);
     default: break;
     }
-    if (BI_GetBoardFlags() & BOARD_INPUT) return false;
+    if (BI_TakesKeys()) return false;
     switch (event->code) {
     case LEFT:
     case UP: return UI_FocusPrevious();

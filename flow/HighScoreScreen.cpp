@@ -6,6 +6,7 @@
 #include "board/BI_Main.h"
 #include "core/Result.h"
 #include "flow/FlowState.h"
+#include "flow/HighScoreScreenAccess.h"
 #include "game/GameState.h"
 #include "graphics/GS_Text.h"
 #include "input/Input.h"

@@ -14,7 +14,3 @@ void HS_ReleaseTableFont();
 // The table the panel shows: from the player file at set-up, or the mode just entered.
 int32_t HS_GetDisplayedTable();
 void HS_SetDisplayedTable(int32_t mode);
-// How often the name entry asked for its typing and confirm sounds since start-up
-// (a sound that still plays is not restarted, so this counts requests).
-int32_t HS_GetTypingRequests();
-int32_t HS_GetConfirmRequests();

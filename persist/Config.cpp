@@ -22,8 +22,7 @@ void m_cfgFillDefaults(uint8_t* record) {
     REC_WriteInt(record + RESERVED_AT, DEFAULT_RESERVED);
 }
 
-RecordFile m_file{CONFIG_FILE, "configuration file", CFG_FILE_SIZE, m_record, m_onDisk, m_cfgFillDefaults,
-                  false, true, false};
+RecordFile m_file{CONFIG_FILE, "configuration file", CFG_FILE_SIZE, m_record, m_onDisk, m_cfgFillDefaults};
 
 int32_t m_cfgField(int at, int32_t low, int32_t high, int32_t fallback) {
     int32_t v = REC_ReadInt(m_record + at);
@@ -34,7 +33,7 @@ int32_t m_cfgField(int at, int32_t low, int32_t high, int32_t fallback) {
 void CFG_Load() { REC_Load(m_file); }
 
 void CFG_LoadFiles() {
-    PLR_ClearFirstRun();
+    PLR_StartRun();
     m_file.toldNotKept = false;
     CFG_Load();
     PLR_Load();

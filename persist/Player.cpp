@@ -21,8 +21,7 @@ void m_plrFillDefaults(uint8_t* record) {
     HS_FillDefaults(record);
 }
 
-RecordFile m_file{PLAYER_FILE, "player file", PLR_FILE_SIZE, m_record, m_onDisk, m_plrFillDefaults,
-                  false, true, false};
+RecordFile m_file{PLAYER_FILE, "player file", PLR_FILE_SIZE, m_record, m_onDisk, m_plrFillDefaults};
 }  // namespace
 
 void PLR_Load() {
@@ -39,7 +38,7 @@ void PLR_RecordLevel(int32_t mode, int32_t level) {
 }
 
 bool PLR_IsFirstRun() { return m_firstRun; }
-void PLR_ClearFirstRun() {
+void PLR_StartRun() {
     m_firstRun = false;
     m_file.toldNotKept = false;
 }

@@ -15,7 +15,7 @@ void PLR_RecordLevel(int32_t mode, int32_t level);
 // True once a load found no player file; stays true for the rest of the run.
 bool PLR_IsFirstRun();
 // A new run starts: the next load decides the first run again, and says again when nothing is kept.
-void PLR_ClearFirstRun();
+void PLR_StartRun();
 int32_t PLR_GetHighestLevel(int32_t mode);
 
 // The raw record, for the high-score rules that keep their fields in it.

@@ -52,14 +52,24 @@ bool m_recReadWhole(FileHandle file, uint8_t* bytes, uint32_t size, Reason* fail
     return true;
 }
 
+struct BackupName {
+    char text[REC_NAME_SIZE];
+};
+
+// "<name>.bak": the file a save replaced.
+BackupName m_recBackupName(const RecordFile& f) {
+    BackupName backup;
+    snprintf(backup.text, sizeof backup.text, "%s.bak", f.name);
+    return backup;
+}
+
 // The backup when it is whole, otherwise the defaults; says which.
 const char* m_recFallBack(RecordFile& f) {
-    char backup[REC_NAME_SIZE];
-    snprintf(backup, sizeof backup, "%s.bak", f.name);
+    const BackupName backup = m_recBackupName(f);
     uint8_t bytes[REC_MAX_SIZE];
     FileHandle file = nullptr;
     bool whole = false;
-    if (f.size <= REC_MAX_SIZE && FS_OpenFile(backup, &file, FS_ACCESS_READ, FS_OPEN_EXISTING) == RESULT_OK) {
+    if (f.size <= REC_MAX_SIZE && FS_OpenFile(backup.text, &file, FS_ACCESS_READ, FS_OPEN_EXISTING) == RESULT_OK) {
         Reason ignored;
         whole = m_recReadWhole(file, bytes, f.size, &ignored);
         FS_CloseFile(file);
@@ -157,11 +167,7 @@ REC_LoadResult REC_Load(RecordFile& f) {
 bool REC_Save(RecordFile& f) {
     if (!f.keep) return false;
     if (f.known && std::memcmp(f.onDisk, f.record, f.size) == 0) return true;
-    if (f.known) {
-        char backup[REC_NAME_SIZE];
-        snprintf(backup, sizeof backup, "%s.bak", f.name);
-        FS_ReplaceFile(backup, f.onDisk, f.size);
-    }
+    if (f.known) FS_ReplaceFile(m_recBackupName(f).text, f.onDisk, f.size);
     if (FS_ReplaceFile(f.name, f.record, f.size) != RESULT_OK) return false;
     std::memcpy(f.onDisk, f.record, f.size);
     f.known = true;

@@ -24,9 +24,9 @@ struct RecordFile {
     uint8_t* record;    // size bytes: the record in memory
     uint8_t* onDisk;    // size bytes: what the file holds, once known
     void (*fillDefaults)(uint8_t* record);
-    bool known;         // onDisk holds what the file holds
-    bool keep;          // false: this run writes nothing to the file
-    bool toldNotKept;   // the log has said so already
+    bool known = false;        // onDisk holds what the file holds
+    bool keep = true;          // false: this run writes nothing to the file
+    bool toldNotKept = false;  // the log has said so already
 };
 
 enum REC_LoadResult {

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/PL_AudioAccess.h"
+
 struct PL_AudioBuffer {
     int voice;
     uint32_t bytes;

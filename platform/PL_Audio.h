@@ -45,6 +45,7 @@ bool PL_AudioIsOpen();
 // Wake opens it again; playing a sound wakes it first, so no start of a sound is lost.
 void PL_AudioRest();
 void PL_AudioWake();
+// The device rests and has not woken since; or it was asked to and a voice still plays.
 bool PL_AudioIsResting();
 bool PL_AudioIsRestPending();
 
@@ -62,8 +63,3 @@ void PL_AudioSetVolume(PL_AudioBuffer* buffer, int32_t volume);
 int32_t PL_AudioGetVolume(PL_AudioBuffer* buffer);
 // Frames of output the buffer plays (after conversion to the mixer's format).
 uint32_t PL_AudioGetFrameCount(PL_AudioBuffer* buffer);
-
-// Tests watch the mixed output: signed 16-bit interleaved stereo at PL_AUDIO_OUTPUT_RATE,
-// handed over on the audio thread. Null removes the tap.
-typedef void (*PL_AudioTap)(const int16_t* samples, int sampleCount, void* user);
-void PL_AudioSetOutputTap(PL_AudioTap tap, void* user);

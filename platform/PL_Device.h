@@ -49,7 +49,6 @@ enum PL_DeviceStatus { PL_DEVICE_READY, PL_DEVICE_LOST, PL_DEVICE_NOT_RESET };
 PL_DeviceStatus PL_TestDevice();
 // Refused while the device is still lost or any default-pool texture exists.
 bool PL_ResetDevice();
-void PL_SetDeviceLostForTests(bool lost);
 
 // The back buffer's pixels as RGBA8, rows top to bottom; size must be width × height × 4.
 bool PL_ReadBackBuffer(uint8_t* rgba, uint32_t size);

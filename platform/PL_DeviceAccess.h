@@ -1,5 +1,6 @@
 #pragma once
-// Inside the platform layer only: what the drawing files need from the device.
+// Inside the platform layer and its tests only: what the drawing files need from the device,
+// and a loss the tests cause.
 #include <cstdint>
 
 struct PL_Window;
@@ -18,3 +19,5 @@ void PL_MapWindowToBackBuffer(PL_Window* window, int32_t& x, int32_t& y);
 void PL_NoteWindowExposed(PL_Window* window);
 // Whether presents copy only the changed regions of the back buffer to the window.
 bool PL_IsCopyingRegions();
+// Tests lose the device as a reset context would.
+void PL_SetDeviceLostForTests(bool lost);

@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include "platform/PL_DeviceAccess.h"
-#include "platform/PL_EventsAccess.h"
 #include "platform/PL_SignalsAccess.h"
 #include "platform/PL_GamepadAccess.h"
 #include "platform/PL_Window.h"

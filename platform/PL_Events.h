@@ -36,3 +36,6 @@ bool PL_PostMessage(PL_Window* window, uint32_t id, PL_WParam wParam, PL_LParam 
 void PL_RequestMouseLeave(PL_Window* window);
 // The virtual-key number of an SDL keycode; 0 for keys the game has no number for.
 uint32_t PL_KeycodeToVirtualKey(int32_t sdlKeycode);
+// From then on a close box is heard the moment SDL reads it, ahead of any input still waiting.
+void PL_WatchCloseRequests();
+void PL_StopWatchingCloseRequests();

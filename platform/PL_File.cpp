@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/PL_FileAccess.h"
+
 namespace {
 thread_local int m_lastErrno = 0;
 thread_local bool m_lastNotRegular = false;

@@ -67,9 +67,3 @@ uint32_t PL_GetFileSize(PL_FileHandle file);
 // A view of the whole file; null when it cannot be mapped (an empty file cannot).
 void* PL_MapFile(PL_FileHandle file, bool writable, size_t* length);
 void PL_UnmapFile(void* view, size_t length);
-
-// Tests make the Nth write, sync or rename from now fail with the system error given
-// (an errno value). A short write puts half its bytes; then the next write fails
-// with the error, or goes on normally when it is 0. PL_FAULT_NONE disarms.
-enum PL_FileFault { PL_FAULT_NONE, PL_FAULT_WRITE, PL_FAULT_SHORT_WRITE, PL_FAULT_SYNC, PL_FAULT_RENAME };
-void PL_SetFileFault(PL_FileFault fault, int nth, int systemError);

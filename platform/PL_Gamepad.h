@@ -4,10 +4,8 @@
 // VK_GAMEPAD_ keys (platform/PL_Messages.h), for the window that has the keyboard focus.
 #include <cstdint>
 
-// Started with the display; false when the system has no controller support (the game plays on without).
+// False when the system has no controller support (the game plays on without).
 bool PL_StartGamepads();
 void PL_StopGamepads();
-// Controllers open now.
-int32_t PL_GetGamepadCount();
 // The virtual key of an SDL game controller button; 0 for buttons the game has no key for.
 uint32_t PL_GamepadButtonToVirtualKey(int32_t sdlButton);

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/PL_PngQueue.h"
+#include "platform/PL_SystemAccess.h"
 #include "platform/PL_WindowAccess.h"
 
 namespace {
@@ -25,7 +26,7 @@ std::string g_boxCaption;
 int g_boxCount = 0;
 bool g_boxRecordOnly = false;
 
-bool g_timerRefused = false;
+bool g_stopwatchRefused = false;
 
 int g_lockFd = -1;
 }  // namespace
@@ -75,7 +76,7 @@ int64_t m_plMonotonicNs() {
 }  // namespace
 
 bool PL_StartStopwatch(PL_Stopwatch& watch) {
-    if (g_timerRefused) return false;
+    if (g_stopwatchRefused) return false;
     watch.startNs = m_plMonotonicNs();
     return true;
 }
@@ -85,7 +86,7 @@ uint64_t PL_GetStopwatchMs(const PL_Stopwatch& watch) {
     return elapsed > 0 ? uint64_t(elapsed) / 1000000u : 0;
 }
 
-void PL_SetTimerRefused(bool refused) { g_timerRefused = refused; }
+void PL_SetStopwatchRefused(bool refused) { g_stopwatchRefused = refused; }
 
 PL_LockResult PL_AcquireInstanceLock(const char* name) {
     if (g_lockFd >= 0) return PL_LOCK_OK;

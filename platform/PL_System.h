@@ -12,11 +12,6 @@ void PL_DebugOutput(const char* text);
 // Modal box with one OK button; caption null means the system's default.
 // Without a display the text goes to standard error. The last box is kept for tests.
 void PL_MessageBox(PL_Window* owner, const char* text, const char* caption);
-const char* PL_GetLastMessageBoxText();
-const char* PL_GetLastMessageBoxCaption();
-int PL_GetMessageBoxCount();
-// Tests record boxes without showing them.
-void PL_SetMessageBoxRecordOnly(bool recordOnly);
 
 struct PL_LocalTime {
     int year, month, day, hour, minute, second;
@@ -35,8 +30,6 @@ struct PL_Stopwatch {
 };
 bool PL_StartStopwatch(PL_Stopwatch& watch);
 uint64_t PL_GetStopwatchMs(const PL_Stopwatch& watch);
-// Tests make the next starts fail.
-void PL_SetTimerRefused(bool refused);
 
 enum PL_LockResult { PL_LOCK_OK, PL_LOCK_TAKEN, PL_LOCK_FAILED };
 // A lock the system frees when the process dies.

@@ -6,9 +6,7 @@
 #include <cstdlib>
 
 #include "platform/PL_DeviceAccess.h"
-#include "platform/PL_EventsAccess.h"
 #include "platform/PL_File.h"
-#include "platform/PL_Gamepad.h"
 #include "platform/PL_Image.h"
 #include "platform/PL_System.h"
 #include "platform/PL_WindowAccess.h"
@@ -158,8 +156,6 @@ bool PL_OpenDisplay() {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-    PL_WatchCloseRequests();
-    PL_StartGamepads();
     m_displayOpen = true;
     return true;
 }
@@ -168,8 +164,6 @@ void PL_CloseDisplay() {
     if (!m_displayOpen) return;
     for (const PL_Window& w : m_windows)
         if (w.sdl) return;
-    PL_StopWatchingCloseRequests();
-    PL_StopGamepads();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     m_displayOpen = false;
 }
@@ -276,44 +270,65 @@ void PL_SetMinimumWindowSize(PL_Window* window, int32_t width, int32_t height) {
 
 bool PL_IsFullScreen(const PL_Window* window) { return window && window->sdl && window->fullScreen; }
 
+namespace {
+bool m_plAskManagerForFullScreen(PL_Window* window) {
+    SDL_Window* sdl = window->sdl;
+    const bool maximised = (SDL_GetWindowFlags(sdl) & SDL_WINDOW_MAXIMIZED) != 0;
+    if (SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        m_plReportSdl("asking for full screen failed");
+        return false;
+    }
+    window->managedFullScreen = true;
+    window->maximisedBefore = maximised;
+    return true;
+}
+
+// SDL leaves full screen into the normal size; a maximised window goes back to maximised.
+void m_plLeaveManagedFullScreen(PL_Window* window) {
+    SDL_SetWindowFullscreen(window->sdl, 0);
+    if (window->maximisedBefore) SDL_MaximizeWindow(window->sdl);
+    window->managedFullScreen = false;
+}
+
+bool m_plCoverDesktop(PL_Window* window) {
+    SDL_Window* sdl = window->sdl;
+    SDL_Rect desktop;
+    int display = SDL_GetWindowDisplayIndex(sdl);
+    if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &desktop) != 0) {
+        m_plReportSdl("reading the desktop size failed");
+        return false;
+    }
+    SDL_GetWindowPosition(sdl, &window->windowedPlace.x, &window->windowedPlace.y);
+    SDL_GetWindowSize(sdl, &window->windowedPlace.w, &window->windowedPlace.h);
+    SDL_SetWindowBordered(sdl, SDL_FALSE);
+    SDL_SetWindowSize(sdl, desktop.w, desktop.h);
+    SDL_SetWindowPosition(sdl, desktop.x, desktop.y);
+    SDL_RaiseWindow(sdl);
+    return true;
+}
+
+void m_plReturnToWindowedPlace(PL_Window* window) {
+    const SDL_Rect& place = window->windowedPlace;
+    SDL_SetWindowBordered(window->sdl, SDL_TRUE);
+    SDL_SetWindowSize(window->sdl, place.w, place.h);
+    SDL_SetWindowPosition(window->sdl, place.x, place.y);
+}
+}  // namespace
+
 // A window manager would frame a window that places itself over the desktop, shifting the picture
 // by the frame: where there is one, it is asked the standard way and keeps the windowed place.
 // Without one, full screen is a borderless window over the whole desktop, placed by the game.
 // Neither changes the video mode.
 void PL_SetFullScreen(PL_Window* window, bool fullScreen) {
     if (!window || !window->sdl || window->fullScreen == fullScreen) return;
-    SDL_Window* sdl = window->sdl;
-    if (fullScreen && PL_HasFullScreenManager(sdl)) {
-        const bool maximised = (SDL_GetWindowFlags(sdl) & SDL_WINDOW_MAXIMIZED) != 0;
-        if (SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-            m_plReportSdl("asking for full screen failed");
-            return;
-        }
-        window->managedFullScreen = true;
-        window->maximisedBefore = maximised;
-    } else if (!fullScreen && window->managedFullScreen) {
-        // SDL leaves full screen into the normal size; a maximised window goes back to maximised.
-        SDL_SetWindowFullscreen(sdl, 0);
-        if (window->maximisedBefore) SDL_MaximizeWindow(sdl);
-        window->managedFullScreen = false;
-    } else if (fullScreen) {
-        SDL_Rect desktop;
-        int display = SDL_GetWindowDisplayIndex(sdl);
-        if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &desktop) != 0) {
-            m_plReportSdl("reading the desktop size failed");
-            return;
-        }
-        SDL_GetWindowPosition(sdl, &window->windowedPlace.x, &window->windowedPlace.y);
-        SDL_GetWindowSize(sdl, &window->windowedPlace.w, &window->windowedPlace.h);
-        SDL_SetWindowBordered(sdl, SDL_FALSE);
-        SDL_SetWindowSize(sdl, desktop.w, desktop.h);
-        SDL_SetWindowPosition(sdl, desktop.x, desktop.y);
-        SDL_RaiseWindow(sdl);
+    if (fullScreen) {
+        const bool entered = PL_HasFullScreenManager(window->sdl) ? m_plAskManagerForFullScreen(window)
+                                                                  : m_plCoverDesktop(window);
+        if (!entered) return;
+    } else if (window->managedFullScreen) {
+        m_plLeaveManagedFullScreen(window);
     } else {
-        const SDL_Rect& place = window->windowedPlace;
-        SDL_SetWindowBordered(sdl, SDL_TRUE);
-        SDL_SetWindowSize(sdl, place.w, place.h);
-        SDL_SetWindowPosition(sdl, place.x, place.y);
+        m_plReturnToWindowedPlace(window);
     }
     window->fullScreen = fullScreen;
 }

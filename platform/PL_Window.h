@@ -32,8 +32,6 @@ bool PL_GetUsableArea(int32_t& x, int32_t& y, int32_t& width, int32_t& height);
 // X8R8G8B8 (22) and A8R8G8B8 (21); other formats have none.
 uint32_t PL_GetModeCount(uint32_t format);
 bool PL_GetMode(uint32_t format, uint32_t index, PL_DisplayMode& mode);
-// Tests stand in a desktop and its modes (null: the real display again).
-void PL_SetTestModes(const PL_DisplayMode* modes, uint32_t count, const PL_DisplayMode* desktop);
 
 // The client area is width x height pixels at x, y; on a display with more pixels than
 // window units (high DPI) the sizes here are still real pixels. The procedure receives every

@@ -15,34 +15,37 @@ int m_plNoteError(Display*, XErrorEvent*) {
     return 0;
 }
 
-// The first value of a 32-bit property, 0 when it is missing or not of that type.
-unsigned long m_plReadLong(Display* display, Window window, const char* name, Atom type) {
+// Up to limit 32-bit values of a property: their count, 0 when it is missing or not of that
+// type. The values stay in data until XFree.
+unsigned long m_plReadValues(Display* display, Window window, const char* name, Atom type, long limit,
+                             unsigned char*& data) {
     Atom actualType = None;
     int format = 0;
     unsigned long count = 0, remaining = 0;
+    data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, limit, False, type, &actualType,
+                           &format, &count, &remaining, &data) == Success &&
+        actualType == type && format == 32 && data)
+        return count;
+    return 0;
+}
+
+// The first value of a 32-bit property, 0 when it is missing or not of that type.
+unsigned long m_plReadLong(Display* display, Window window, const char* name, Atom type) {
     unsigned char* data = nullptr;
     unsigned long value = 0;
-    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1, False, type, &actualType,
-                           &format, &count, &remaining, &data) == Success &&
-        actualType == type && format == 32 && count == 1 && data)
-        value = *reinterpret_cast<unsigned long*>(data);
+    if (m_plReadValues(display, window, name, type, 1, data) == 1) value = *reinterpret_cast<unsigned long*>(data);
     if (data) XFree(data);
     return value;
 }
 
 bool m_plSupports(Display* display, Window root, const char* state) {
     const Atom wanted = XInternAtom(display, state, False);
-    Atom actualType = None;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
     unsigned char* data = nullptr;
+    const unsigned long count = m_plReadValues(display, root, "_NET_SUPPORTED", XA_ATOM, 4096, data);
+    const Atom* atoms = reinterpret_cast<const Atom*>(data);
     bool found = false;
-    if (XGetWindowProperty(display, root, XInternAtom(display, "_NET_SUPPORTED", False), 0, 4096, False, XA_ATOM,
-                           &actualType, &format, &count, &remaining, &data) == Success &&
-        actualType == XA_ATOM && format == 32 && data) {
-        const Atom* atoms = reinterpret_cast<const Atom*>(data);
-        for (unsigned long i = 0; i < count && !found; ++i) found = atoms[i] == wanted;
-    }
+    for (unsigned long i = 0; i < count && !found; ++i) found = atoms[i] == wanted;
     if (data) XFree(data);
     return found;
 }

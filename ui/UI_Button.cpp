@@ -12,10 +12,12 @@ void Button::Draw() {
     if (flags & CF_VISIBLE) DrawSpriteAtPosition();
 }
 
-bool Button::PressByKey(const InputEvent& event) {
+bool Button::click(const InputEvent& event) {
     if (clickSound && soundSwitch == 1) SS_PlaySound(clickSound);
     return Notify(NOTICE_CLICKED, event);
 }
+
+bool Button::PressByKey(const InputEvent& event) { return click(event); }
 
 bool Button::HandleInput(const InputEvent& event) {
     const bool leftButton = event.code == MOUSE_LEFT;
@@ -39,9 +41,8 @@ bool Button::HandleInput(const InputEvent& event) {
     const uint32_t both = BUTTON_OVER | BUTTON_PRESSED;
     if (event.kind == INPUT_RELEASE && leftButton && (state & both) == both) {
         state &= ~BUTTON_PRESSED;
-        if (clickSound && soundSwitch == 1) SS_PlaySound(clickSound);
         GS_SetSpriteCell(sprite, 1);
-        return Notify(NOTICE_CLICKED, event);
+        return click(event);
     }
     return false;
 }

@@ -24,4 +24,8 @@ public:
     uint32_t state;
     Sound clickSound;
     uint8_t soundSwitch;
+
+private:
+    // The click sound and NOTICE_CLICKED, by key or by the pointer.
+    bool click(const InputEvent& event);
 };

@@ -26,13 +26,14 @@ void Checkbox::SetChecked(bool checked) {
     showState();
 }
 
-bool Checkbox::ToggleByKey(const InputEvent& event) {
+bool Checkbox::toggle(const InputEvent& event) {
     if (clickSound) SS_PlaySound(clickSound);
     const bool checked = !(state & CHECKBOX_CHECKED);
     SetChecked(checked);
-    if (!checked && (state & CHECKBOX_OVER)) GS_SetSpriteCell(sprite, 1);
     return Notify(checked ? NOTICE_CHECKED : NOTICE_UNCHECKED, event);
 }
+
+bool Checkbox::ToggleByKey(const InputEvent& event) { return toggle(event); }
 
 bool Checkbox::HandleInput(const InputEvent& event) {
     const bool leftButton = event.code == MOUSE_LEFT;
@@ -59,10 +60,7 @@ bool Checkbox::HandleInput(const InputEvent& event) {
     case INPUT_RELEASE: {
         const uint32_t both = CHECKBOX_OVER | CHECKBOX_PRESSED;
         if (!leftButton || (state & both) != both) return Notify(NOTICE_RELEASE, event);
-        if (clickSound) SS_PlaySound(clickSound);
-        state ^= CHECKBOX_CHECKED;
-        showState();
-        return Notify((state & CHECKBOX_CHECKED) ? NOTICE_CHECKED : NOTICE_UNCHECKED, event);
+        return toggle(event);
     }
     default:
         return false;

@@ -29,4 +29,6 @@ public:
 
 private:
     void showState();
+    // The click sound, the state turned over and its notice, by key or by the pointer.
+    bool toggle(const InputEvent& event);
 };

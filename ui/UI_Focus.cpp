@@ -7,6 +7,7 @@
 #include "ui/UI_Button.h"
 #include "ui/UI_Checkbox.h"
 #include "ui/UI_Internal.h"
+#include "ui/UI_MainAccess.h"
 #include "ui/UI_Slider.h"
 
 namespace {

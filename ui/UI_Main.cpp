@@ -229,6 +229,13 @@ int32_t UI_Load(const char* name, ControlHandle* handle, ControlCallback callbac
     return result;
 }
 
+int32_t UI_LoadNamingBadVersion(const char* name, ControlHandle* handle, ControlCallback callback, Control* parent) {
+    const int32_t result = UI_Load(name, handle, callback, parent);
+    if (result == RESULT_BAD_VERSION)
+        LOG_Write(LOG_ERROR | LOG_FILE, "panel file \"%s\" is not of version 1000\n", name);
+    return result;
+}
+
 void UI_Release(ControlHandle* handle) {
     if (!handle || !*handle || !**handle) return;
     Control* control = **handle;

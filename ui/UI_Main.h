@@ -37,6 +37,9 @@ void UI_Shutdown();
 // Loading and releasing. UI_Load returns RESULT_OK, RESULT_FAILED,
 // RESULT_BAD_VERSION or RESULT_NOT_OPENED; the out handle is written on success only.
 int32_t UI_Load(const char* name, ControlHandle* handle, ControlCallback callback, Control* parent);
+// UI_Load, and a file that is not a panel file of this version is logged by name (UI_Load
+// says nothing of it, so a slider's handle fails without a line of its own).
+int32_t UI_LoadNamingBadVersion(const char* name, ControlHandle* handle, ControlCallback callback, Control* parent);
 void UI_Release(ControlHandle* handle);
 void UI_ReloadPositions();
 int32_t UI_GetControlCount();
@@ -81,7 +84,6 @@ bool UI_FocusNext();
 bool UI_FocusPrevious();
 // Null when nothing has the focus.
 ControlHandle UI_GetFocus();
-bool UI_IsFocusShown();
 // Presses the button or toggles the box by key, as a click would; false when the
 // control cannot be clicked now or is of another class.
 bool UI_PressControl(const char* path, const InputEvent* event);

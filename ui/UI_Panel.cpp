@@ -28,10 +28,7 @@ int32_t Panel::Load(const PanelRecord& record, ControlCallback controlCallback, 
     for (int32_t i = 0; i < childCount; ++i) {
         char childFile[PNL_TEXT_WIDTH];
         record.readText(PNL_NAME_LIST + PNL_TEXT_WIDTH * uint32_t(i), PNL_TEXT_WIDTH, childFile);
-        const int32_t result = UI_Load(childFile, &children[i], nullptr, this);
-        if (result == RESULT_OK) continue;
-        if (result == RESULT_BAD_VERSION)
-            LOG_Write(LOG_ERROR | LOG_FILE, "panel file \"%s\" is not of version 1000\n", childFile);
+        if (UI_LoadNamingBadVersion(childFile, &children[i], nullptr, this) == RESULT_OK) continue;
         for (int32_t j = 0; j < i; ++j) UI_Release(&children[j]);
         GS_ReleaseSprite(&sprite);
         return RESULT_FAILED;

@@ -19,6 +19,7 @@
 #include "platform/PL_Device.h"
 #include "platform/PL_Events.h"
 #include "platform/PL_System.h"
+#include "platform/PL_SystemAccess.h"
 #include "platform/PL_Window.h"
 #include "tests/support/GameArchive.h"
 #include "tests/support/TestDir.h"
@@ -27,8 +28,9 @@ namespace {
 
 const std::vector<std::string> kStartupSteps = {
     "instance lock", "log",   "allocation tracker", "files", "archive", "clock",
-    "window procedure", "settings", "graphics", "priority", "input", "foreground",
-    "sound", "toolkit", "foreground again", "game", "full screen", "version font", "startup complete",
+    "window procedure", "settings", "graphics", "close watch", "priority", "input",
+    "gamepads", "foreground", "sound", "toolkit", "foreground again", "game",
+    "full screen", "version font", "startup complete",
 };
 const std::vector<std::string> kShutdownSteps = {
     "game",  "settings", "toolkit", "clock", "version font", "graphics", "toolkit again", "input",

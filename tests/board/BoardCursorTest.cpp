@@ -1,5 +1,6 @@
 // The keyboard's cursor: where arrows take it, Shift + arrows against the same drag
 // made with the pointer, the slide, the held highlights and when it shows.
+#include "board/BI_MainAccess.h"
 #include "core/Random.h"
 #include "input/Input.h"
 #include "platform/PL_Messages.h"

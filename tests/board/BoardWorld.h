@@ -12,6 +12,7 @@
 
 #include "board/BI_Block.h"
 #include "board/BI_Main.h"
+#include "board/BI_MainAccess.h"
 #include "game/GameState.h"
 #include "graphics/GS_Sprite.h"
 #include "input/Input.h"

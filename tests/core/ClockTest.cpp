@@ -7,6 +7,7 @@
 #include "LogCapture.h"
 #include "core/Clock.h"
 #include "platform/PL_System.h"
+#include "platform/PL_SystemAccess.h"
 #include "tests/support/TestDir.h"
 
 namespace {
@@ -103,14 +104,14 @@ TEST(Timer, StopSilencesAndStartBeginsAFreshRunOfTheKeptDuration) {
 TEST(Clock, ARefusedTickSourceIsLoggedAndLeavesTheCountAlone) {
     TestDir dir;
     CLK_SetTicks(77);
-    PL_SetTimerRefused(true);
+    PL_SetStopwatchRefused(true);
     {
         LogCapture log;
         CLK_Startup();
         EXPECT_FALSE(CLK_IsRunning());
         CLK_Shutdown();  // not running: nothing to stop
     }
-    PL_SetTimerRefused(false);
+    PL_SetStopwatchRefused(false);
     EXPECT_EQ(LOG_Body(dir.read("Test.log")), "ERROR seting timer event failed\n");
     EXPECT_EQ(CLK_GetTicks(), 77u);
 }

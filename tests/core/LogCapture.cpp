@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/PL_System.h"
+#include "platform/PL_SystemAccess.h"
 
 LogCapture::LogCapture(uint32_t openFlags, const char* fileName) {
     PL_SetMessageBoxRecordOnly(true);

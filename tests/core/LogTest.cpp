@@ -6,6 +6,7 @@
 #include "LogCapture.h"
 #include "core/Log.h"
 #include "platform/PL_System.h"
+#include "platform/PL_SystemAccess.h"
 #include "tests/support/TestDir.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "platform/PL_Device.h"
 #include "platform/PL_Events.h"
 #include "platform/PL_Gamepad.h"
+#include "platform/PL_GamepadAccess.h"
 #include "platform/PL_Window.h"
 #include "platform/PL_WindowAccess.h"
 
@@ -24,6 +25,8 @@ class Events : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(PL_OpenDisplay());
+        PL_WatchCloseRequests();
+        PL_StartGamepads();
         window = PL_CreateWindow("Events", 0, 0, 400, 300, 0, recordingProc);
         ASSERT_NE(window, nullptr);
         id = SDL_GetWindowID(PL_GetSdlWindow(window));
@@ -32,6 +35,8 @@ protected:
     }
     void TearDown() override {
         PL_DestroyWindow(window);
+        PL_StopGamepads();
+        PL_StopWatchingCloseRequests();
         PL_CloseDisplay();
     }
 

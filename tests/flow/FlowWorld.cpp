@@ -1,3 +1,4 @@
+#include "platform/PL_SystemAccess.h"
 #include "tests/flow/FlowWorld.h"
 
 #include <cctype>

@@ -2,8 +2,10 @@
 #include <vector>
 
 #include "board/BI_Main.h"
+#include "board/BI_MainAccess.h"
 #include "core/Clock.h"
 #include "flow/HighScoreScreen.h"
+#include "flow/HighScoreScreenAccess.h"
 #include "game/GameState.h"
 #include "graphics/GS_Main.h"
 #include "persist/HighScore.h"

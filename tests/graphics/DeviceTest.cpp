@@ -9,6 +9,7 @@
 #include "platform/PL_DeviceAccess.h"
 #include "platform/PL_Texture.h"
 #include "platform/PL_Window.h"
+#include "platform/PL_WindowAccess.h"
 #include "tests/graphics/GraphicsFixture.h"
 #include "tools/lib/PngWriter.h"
 

@@ -1,3 +1,4 @@
+#include "platform/PL_WindowAccess.h"
 #include "tests/graphics/GraphicsFixture.h"
 
 #include "core/Clock.h"

@@ -10,6 +10,7 @@
 #include "graphics/GS_Text.h"
 #include "graphics/GS_Texture.h"
 #include "platform/PL_Device.h"
+#include "platform/PL_DeviceAccess.h"
 #include "platform/PL_Draw.h"
 #include "tests/graphics/GraphicsFixture.h"
 #include "tools/lib/FontMetrics.h"

@@ -17,6 +17,7 @@
 #include "persist/HighScore.h"
 #include "persist/Player.h"
 #include "platform/PL_File.h"
+#include "platform/PL_FileAccess.h"
 #include "tests/support/Records.h"
 #include "tests/support/TestDir.h"
 

@@ -1,3 +1,4 @@
+#include "platform/PL_AudioAccess.h"
 #include "sound/Sound.h"
 
 #include <SDL.h>

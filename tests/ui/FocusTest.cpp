@@ -6,6 +6,7 @@
 #include "graphics/GS_Main.h"
 #include "platform/PL_Device.h"
 #include "tests/ui/UiFixture.h"
+#include "ui/UI_MainAccess.h"
 
 namespace {
 
