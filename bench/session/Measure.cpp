@@ -659,9 +659,10 @@ int main(int argc, char** argv) {
             steady.push_back(Cell(OwnShare(f.rssSteady, bare.rssSteady), "%.1f"));
             peak.push_back(Cell(OwnShare(f.rssPeak, bare.rssPeak), "%.1f"));
         }
+        // The other collection draws without OpenGL: the bare GL window is no yardstick for it.
         if (withOther) {
-            steady.push_back(Cell(OwnShare(other.rssSteady, bare.rssSteady), "%.1f"));
-            peak.push_back(Cell(OwnShare(other.rssPeak, bare.rssPeak), "%.1f"));
+            steady.push_back("(no GL window)");
+            peak.push_back("(no GL window)");
         }
         Row("own share of memory, steady: total - bare window (MiB)", steady);
         Row("own share of memory, peak: total - bare window (MiB)", peak);
