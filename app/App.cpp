@@ -37,6 +37,10 @@ Font m_versionFont = nullptr;
 // A Strategy game paused only because the window went away resumes when it is back.
 bool m_pausedWhileAway = false;
 APP_StepObserver m_observer = nullptr;
+// Once a run the player is told that settings and scores are not kept.
+bool m_toldNotKept = false;
+// What a failed step tells the player instead of its usual failure.
+const char* m_failureText = nullptr;
 
 struct StartupStep {
     const char* name;
@@ -62,23 +66,35 @@ std::string m_appDataPath(const char* name) {
 }
 
 // The log cuts its lines to a fixed length and a folder's name may be longer, so it goes in pieces.
+void m_appLogInPieces(uint32_t level, const std::string& text) {
+    const size_t kPiece = 64;
+    for (size_t at = 0; at < text.size(); at += kPiece)
+        LOG_Write((at == 0 ? level : 0) | LOG_FILE, "%.*s", int(kPiece), text.c_str() + at);
+    LOG_Write(LOG_FILE, "\n");
+}
+
 void m_appLogFolder(const char* what, const char* folder) {
-    const int kPiece = 64;
-    LOG_Write(LOG_MESSAGE | LOG_FILE, "%s \"", what);
-    for (size_t at = 0, length = std::strlen(folder); at < length; at += kPiece)
-        LOG_Write(LOG_FILE, "%.*s", kPiece, folder + at);
-    LOG_Write(LOG_FILE, "\"\n");
+    m_appLogInPieces(LOG_MESSAGE, std::string(what) + " \"" + folder + "\"");
+}
+
+void m_appTellNotKept(const char* reason) {
+    if (m_toldNotKept) return;
+    m_toldNotKept = true;
+    const std::string text = std::string("Mervane cannot keep settings and scores: ") + reason;
+    PL_MessageBox(GS_GetWindow(), text.c_str(), "Mervane");
 }
 
 // The player learns at once when nothing will be kept, not only when the scores are gone.
 void m_appReportFolders() {
     if (*PL_GetFolderError()) {
-        LOG_Write(LOG_ERROR | LOG_FILE, "%s\n", PL_GetFolderError());
-        const std::string text = std::string("Mervane cannot keep settings and scores: ") + PL_GetFolderError();
-        PL_MessageBox(nullptr, text.c_str(), "Mervane");
+        m_appLogInPieces(LOG_ERROR, PL_GetFolderError());
+        m_appTellNotKept(PL_GetFolderError());
     }
     if (*PL_GetDataFolder()) m_appLogFolder("reading data from", PL_GetDataFolder());
-    if (*PL_GetPlayerFolder()) m_appLogFolder("keeping settings, scores and log in", PL_GetPlayerFolder());
+    if (*PL_GetPlayerFolder())
+        m_appLogFolder(PL_IsPlayerFolderReadOnly() ? "reading settings and scores from"
+                                                   : "keeping settings, scores and log in",
+                       PL_GetPlayerFolder());
 }
 
 bool m_appOpenLog() {
@@ -94,7 +110,13 @@ bool m_appStartTracker() {
 }
 
 bool m_appStartFiles() { return FS_Startup(FS_SOURCE_DISK) == RESULT_OK; }
-bool m_appOpenArchive() { return FD_Startup(m_appDataPath("Mervane.fd").c_str()) == RESULT_OK; }
+bool m_appOpenArchive() {
+    const int32_t result = FD_Startup(m_appDataPath("Mervane.fd").c_str());
+    // Another program's lock: the player's copy is sound.
+    if (result == RESULT_NOT_OPENED && FS_GetLastError() == FS_ERROR_IN_USE)
+        m_failureText = "the game data file Mervane.fd is in use by another program";
+    return result == RESULT_OK;
+}
 
 bool m_appStartClock() {
     CLK_Startup();
@@ -107,6 +129,8 @@ bool m_appSetWindowProc() {
 }
 
 bool m_appLoadSettings() {
+    CFG_SetFilesReadOnly(PL_IsPlayerFolderReadOnly());
+    CFG_SetNotKeptObserver(m_appTellNotKept);
     CFG_LoadFiles();
     return true;
 }
@@ -206,16 +230,19 @@ const StartupStep* m_failedStep = nullptr;
 // Started from the desktop, a failed start would otherwise end without a word.
 void m_appTellFailedStart(const StartupStep& step) {
     if (!step.failure) return;
+    const char* failure = m_failureText ? m_failureText : step.failure;
     char text[4300];
     const char* log = LOG_GetFilePath();
-    if (log[0]) snprintf(text, sizeof text, "Mervane could not start: %s. Details are in %s.", step.failure, log);
-    else snprintf(text, sizeof text, "Mervane could not start: %s.", step.failure);
+    if (log[0]) snprintf(text, sizeof text, "Mervane could not start: %s. Details are in %s.", failure, log);
+    else snprintf(text, sizeof text, "Mervane could not start: %s.", failure);
     PL_MessageBox(nullptr, text, "Mervane");
 }
 
 void m_appStopGame(int32_t) { GAME_Shutdown(); }
 
 void m_appSaveSettings(int32_t result) {
+    // At exit the log alone says what was not kept.
+    CFG_SetNotKeptObserver(nullptr);
     if (result == RESULT_OK) CFG_SaveFiles();
 }
 
@@ -319,6 +346,8 @@ void m_appPumpMessages() {
 int32_t APP_Startup() {
     m_running = true;
     m_failedStep = nullptr;
+    m_failureText = nullptr;
+    m_toldNotKept = false;
     for (const StartupStep& step : kStartup) {
         if (m_observer) m_observer(step.name);
         if (!step.run()) {

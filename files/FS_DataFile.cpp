@@ -83,6 +83,11 @@ uint32_t m_fdChecksum(uint32_t fileSize) {
 
 bool m_fdCheckHeader(uint32_t fileSize) {
     memset(m_header, 0, sizeof m_header);
+    // The sizes of 4 GiB or more, and none that could not be told: no archive is that big.
+    if (fileSize == 0xFFFFFFFFu) {
+        LOG_Write(LOG_ERROR | LOG_FILE, "invalid header: file of 4 GiB or more\n");
+        return false;
+    }
     if (fileSize < FD_HEADER_SIZE || FS_ReadFile(m_archive, m_header, FD_HEADER_SIZE) != RESULT_OK) {
         LOG_Write(LOG_ERROR | LOG_FILE, "invalid header: file of %u bytes\n", fileSize);
         return false;
@@ -185,7 +190,9 @@ int32_t FD_Startup(const char* archivePath) {
     if (m_started) return RESULT_OK;
     if (FS_OpenFile(archivePath, &m_archive, FS_ACCESS_READ, FS_OPEN_EXISTING) != RESULT_OK) {
         LOG_Write(LOG_ERROR | LOG_FILE, "unable to open FD file:\"%s\"\n", archivePath ? archivePath : "");
-        return RESULT_FAILED;
+        // On a line of its own, so a long path does not cut it off.
+        LOG_Write(LOG_ERROR | LOG_FILE, "the reason: %s\n", FS_GetLastErrorText());
+        return RESULT_NOT_OPENED;
     }
     uint32_t fileSize = FS_GetFileSize(m_archive);
     if (!m_fdCheckHeader(fileSize) || !m_fdReadDirectory(fileSize)) {

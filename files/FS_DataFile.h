@@ -7,6 +7,7 @@ struct DataFile;
 // A reference to one of the archive's handle slots; null when clear.
 typedef DataFile** DataFileHandle;
 
+// RESULT_NOT_OPENED when the file could not be opened (FS_GetLastError says why).
 int32_t FD_Startup(const char* archivePath);
 // Reports and closes the handles left open, then closes the archive.
 void FD_Shutdown();

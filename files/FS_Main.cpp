@@ -126,6 +126,8 @@ int32_t FS_GetLastError() {
         case PL_FILE_MISSING: return FS_ERROR_MISSING;
         case PL_FILE_NOT_REGULAR: return FS_ERROR_NOT_REGULAR;
         case PL_FILE_DENIED: return FS_ERROR_DENIED;
+        case PL_FILE_IN_USE: return FS_ERROR_IN_USE;
+        case PL_FILE_EXISTS: return FS_ERROR_EXISTS;
         default: return FS_ERROR_OTHER;
     }
 }

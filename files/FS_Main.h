@@ -51,13 +51,15 @@ void FS_Shutdown();
 // regular files open; anything else is refused at once with a log line.
 int32_t FS_OpenFile(const char* path, FileHandle* handle, uint32_t access, uint32_t disposition);
 
-// Why the last FS_OpenFile or FS_ReplaceFile failed, and the system's words for it.
+// Why the last FS_OpenFile, FS_ReplaceFile or FS_RenameFile failed, and the system's words for it.
 enum : int32_t {
     FS_ERROR_NONE = 0,
     FS_ERROR_MISSING = 1,      // no such file
     FS_ERROR_NOT_REGULAR = 2,  // a folder, FIFO, device or socket
     FS_ERROR_DENIED = 3,       // no permission, or a read-only file system
     FS_ERROR_OTHER = 4,
+    FS_ERROR_IN_USE = 5,       // locked by another program
+    FS_ERROR_EXISTS = 6,       // FS_RenameFile: the new name is taken
 };
 int32_t FS_GetLastError();
 const char* FS_GetLastErrorText();
@@ -67,7 +69,10 @@ const char* FS_GetLastErrorText();
 // over the old one. On failure the old file is untouched, the temporary file is gone and
 // one log line names the file and the reason.
 int32_t FS_ReplaceFile(const char* path, const void* bytes, uint32_t size);
-// Fails, leaving both names alone, when the new name is taken already.
+// The file a symbolic link at path leads to (absolute), existing or not; false when path is
+// no link or leads to something other than a regular file.
+bool FS_GetLinkTarget(const char* path, char* out, uint32_t size);
+// Fails, leaving both names alone, when the new name is taken already (FS_ERROR_EXISTS).
 int32_t FS_RenameFile(const char* from, const char* to);
 // Clears the handle; RESULT_FAILED on a handle that is already clear.
 int32_t FS_CloseFile(FileHandle& handle);

@@ -8,7 +8,7 @@
 #include "platform/PL_File.h"
 
 namespace {
-enum { FS_NAME_SIZE = 260 };
+enum { FS_NAME_SIZE = 4200 };
 
 // The reason is the failing step's; the temporary file goes with it.
 int32_t m_fsReplaceFailed(const char* path, const char* temporary, PL_FileHandle file) {
@@ -38,7 +38,11 @@ int32_t FS_ReplaceFile(const char* path, const void* bytes, uint32_t size) {
     return RESULT_OK;
 }
 
+bool FS_GetLinkTarget(const char* path, char* out, uint32_t size) {
+    return path && out && PL_GetLinkTarget(path, out, size);
+}
+
 int32_t FS_RenameFile(const char* from, const char* to) {
-    if (!from || !to || PL_FileExists(to)) return RESULT_FAILED;
-    return PL_RenameFile(from, to) ? RESULT_OK : RESULT_FAILED;
+    if (!from || !to) return RESULT_FAILED;
+    return PL_RenameToNewName(from, to) ? RESULT_OK : RESULT_FAILED;
 }

@@ -230,8 +230,9 @@ void GS_RenderText(Font font, const char* text, const GS_Rect& rect) {
         }
         lineWidth += w;
     }
-    int32_t left = rect.left + (rect.right - rect.left - lineWidth) / 2;
-    int32_t top = rect.top + (rect.bottom - rect.top - kCell) / 2;
+    // Wider than the rectangle's own type: a panel may give any coordinates.
+    const int64_t left = int64_t(rect.left) + (int64_t(rect.right) - rect.left - lineWidth) / 2;
+    const int64_t top = int64_t(rect.top) + (int64_t(rect.bottom) - rect.top - kCell) / 2;
 
     uint32_t colour = (uint32_t(m_red) << 16) | (uint32_t(m_green) << 8) | m_blue;
     PL_Vertex quad[4];

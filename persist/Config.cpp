@@ -40,6 +40,9 @@ void CFG_LoadFiles() {
     m_loaded = true;
 }
 
+void CFG_SetFilesReadOnly(bool readOnly) { REC_SetReadOnly(readOnly); }
+void CFG_SetNotKeptObserver(void (*observer)(const char* reason)) { REC_SetNotKeptObserver(observer); }
+
 void CFG_SaveNow() {
     if (!m_loaded) return;
     // Whatever a damaged file held, what goes back is sane.

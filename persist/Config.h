@@ -14,6 +14,12 @@ void CFG_SaveNow();
 void CFG_SaveFiles();
 void CFG_Load();
 
+// A player's folder that cannot be written: both files are read and nothing is written,
+// with no word of each file's own (the folder's message says it).
+void CFG_SetFilesReadOnly(bool readOnly);
+// Hears, with the reason, that a file will not be kept in this run or that a save failed.
+void CFG_SetNotKeptObserver(void (*observer)(const char* reason));
+
 // Values out of range read as their defaults, so a damaged file cannot reach the game.
 int32_t CFG_GetMode();
 int32_t CFG_GetDifficulty();

@@ -35,8 +35,8 @@ enum REC_LoadResult {
     REC_RECOVERED,     // the file was damaged: the backup or the defaults
 };
 
-// Only a missing file is a first run. A file of the wrong size or one that cannot be
-// read is damaged: it is moved aside as "<name>.damaged", the record comes from a
+// Only a missing file is a first run. A file of the wrong size (4 GiB or more counts) or
+// one that cannot be read is damaged: it is moved aside as "<name>.damaged", the record comes from a
 // whole backup or the defaults and is written as the new file. A file that can be
 // read but not written, or is not a regular file, is never written in this run.
 // Each case but a clean load says so in one log line.
@@ -44,3 +44,11 @@ REC_LoadResult REC_Load(RecordFile& file);
 // Writes the record when it differs from what the file holds; false when the file
 // could not be replaced or is not kept in this run.
 bool REC_Save(RecordFile& file);
+
+// A player's folder that cannot be written: files are read, nothing is written and
+// only the folder's own message says so.
+void REC_SetReadOnly(bool readOnly);
+// Hears once per file that it will not be kept, and every failed save, with the reason
+// ("\"Player.dat\" cannot be written (Permission denied)").
+typedef void (*REC_NotKeptObserver)(const char* reason);
+void REC_SetNotKeptObserver(REC_NotKeptObserver observer);

@@ -7,14 +7,45 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/PL_FileAccess.h"
 
 namespace {
 thread_local int m_lastErrno = 0;
 thread_local bool m_lastNotRegular = false;
+
+// Files open only for reading: their shared locks do not keep out a second open in this process.
+struct ReadOpen {
+    int fd;
+    dev_t device;
+    ino_t inode;
+};
+std::mutex m_readOpensLock;
+std::vector<ReadOpen> m_readOpens;
+
+// False when the file is open in this process already (a lock of its own refuses every other case).
+bool m_plNoteReadOpen(int fd, const struct stat& info) {
+    std::lock_guard<std::mutex> hold(m_readOpensLock);
+    for (const ReadOpen& open : m_readOpens)
+        if (open.device == info.st_dev && open.inode == info.st_ino) return false;
+    m_readOpens.push_back(ReadOpen{fd, info.st_dev, info.st_ino});
+    return true;
+}
+
+void m_plForgetReadOpen(int fd) {
+    std::lock_guard<std::mutex> hold(m_readOpensLock);
+    for (size_t i = 0; i < m_readOpens.size(); ++i)
+        if (m_readOpens[i].fd == fd) {
+            m_readOpens.erase(m_readOpens.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+}
 
 struct Fault {
     PL_FileFault kind = PL_FAULT_NONE;
@@ -89,6 +120,8 @@ PL_FileError PL_GetFileError() {
         case EACCES:
         case EPERM:
         case EROFS: return PL_FILE_DENIED;
+        case EWOULDBLOCK: return PL_FILE_IN_USE;
+        case EEXIST: return PL_FILE_EXISTS;
         default: return PL_FILE_FAILED;
     }
 }
@@ -96,6 +129,7 @@ PL_FileError PL_GetFileError() {
 const char* PL_GetFileErrorText() {
     if (m_lastNotRegular) return "not a regular file";
     if (m_lastErrno == EWOULDBLOCK) return "in use by another program";
+    if (m_lastErrno == EBUSY) return "open already";
     return strerror(m_lastErrno);
 }
 
@@ -119,9 +153,16 @@ PL_FileHandle PL_OpenFile(const char* path, uint32_t access, uint32_t dispositio
     }
     struct stat info;
     bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (!regular || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // Readers share across programs (every player reads one installed archive); a writer is alone.
+    const bool readOnly = (access & PL_FILE_WRITE) == 0;
+    if (!regular || flock(fd, (readOnly ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
         m_plFailWithErrno();
         m_lastNotRegular = !regular;
+        close(fd);
+        return PL_INVALID_FILE;
+    }
+    if (readOnly && !m_plNoteReadOpen(fd, info)) {
+        m_plFail(EBUSY);
         close(fd);
         return PL_INVALID_FILE;
     }
@@ -144,7 +185,11 @@ FILE* PL_CreateTextFile(const char* path) {
     return stream;
 }
 
-bool PL_CloseFile(PL_FileHandle file) { return file >= 0 && (close(file) == 0 || m_plFailWithErrno()); }
+bool PL_CloseFile(PL_FileHandle file) {
+    if (file < 0) return false;
+    m_plForgetReadOpen(file);
+    return close(file) == 0 || m_plFailWithErrno();
+}
 
 bool PL_SyncFile(PL_FileHandle file) {
     if (m_plFaultDue(PL_FAULT_SYNC)) return m_plFail(m_fault.error);
@@ -156,11 +201,54 @@ bool PL_RenameFile(const char* from, const char* to) {
     return rename(m_plNative(from).c_str(), m_plNative(to).c_str()) == 0 || m_plFailWithErrno();
 }
 
+bool PL_RenameToNewName(const char* from, const char* to) {
+    if (m_plFaultDue(PL_FAULT_RENAME)) return m_plFail(m_fault.error);
+    const std::string source = m_plNative(from), target = m_plNative(to);
+    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return m_plFailWithErrno();
+    // A file system without the flag: the name is checked first.
+    struct stat info;
+    if (lstat(target.c_str(), &info) == 0) return m_plFail(EEXIST);
+    return rename(source.c_str(), target.c_str()) == 0 || m_plFailWithErrno();
+}
+
 bool PL_RemoveFile(const char* path) { return unlink(m_plNative(path).c_str()) == 0 || m_plFailWithErrno(); }
 
 bool PL_FileExists(const char* path) {
     struct stat info;
     return lstat(m_plNative(path).c_str(), &info) == 0;
+}
+
+bool PL_GetLinkTarget(const char* path, char* out, size_t size) {
+    std::string at = m_plNative(path);
+    bool linked = false;
+    // Link by link, so a link whose file was just moved aside still leads to where it stood.
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info;
+        if (lstat(at.c_str(), &info) != 0) {
+            if (!linked || errno != ENOENT) return false;
+            break;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            if (!S_ISREG(info.st_mode)) return false;
+            break;
+        }
+        char target[4096];
+        ssize_t length = readlink(at.c_str(), target, sizeof target - 1);
+        if (length <= 0) return false;
+        target[length] = '\0';
+        const size_t slash = at.rfind('/');
+        at = target[0] == '/' || slash == std::string::npos ? std::string(target) : at.substr(0, slash + 1) + target;
+        linked = true;
+    }
+    if (!linked) return false;
+    const size_t slash = at.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : at.substr(0, slash);
+    char* real = realpath(folder.c_str(), nullptr);
+    if (!real) return false;
+    int length = std::snprintf(out, size, "%s/%s", real, at.c_str() + (slash == std::string::npos ? 0 : slash + 1));
+    std::free(real);
+    return length >= 0 && static_cast<size_t>(length) < size;
 }
 
 bool PL_SyncFolderOf(const char* path) {
@@ -172,6 +260,16 @@ bool PL_SyncFolderOf(const char* path) {
     bool synced = fsync(fd) == 0 || m_plFailWithErrno();
     close(fd);
     return synced;
+}
+
+void PL_OpenStandardFiles() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free number: this one.
+        int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) close(opened);
+    }
+    errno = 0;
 }
 
 void PL_SetFileFault(PL_FileFault fault, int nth, int systemError) {
@@ -232,8 +330,10 @@ bool PL_SeekFile(PL_FileHandle file, int32_t distance, uint32_t origin, uint32_t
 
 uint32_t PL_GetFileSize(PL_FileHandle file) {
     struct stat info;
-    if (fstat(file, &info) != 0) return 0xFFFFFFFFu;
-    return static_cast<uint32_t>(static_cast<uint64_t>(info.st_size) & 0xFFFFFFFFu);
+    if (fstat(file, &info) != 0 || info.st_size < 0) return PL_FILE_SIZE_UNKNOWN;
+    // A size that does not fit is never taken for a small one.
+    if (static_cast<uint64_t>(info.st_size) >= PL_FILE_SIZE_UNKNOWN) return PL_FILE_SIZE_UNKNOWN;
+    return static_cast<uint32_t>(info.st_size);
 }
 
 void* PL_MapFile(PL_FileHandle file, bool writable, size_t* length) {

@@ -30,7 +30,9 @@ enum PL_FileError {
     PL_FILE_MISSING,      // no such file or folder
     PL_FILE_NOT_REGULAR,  // a folder, FIFO, device or socket
     PL_FILE_DENIED,       // no permission, or a read-only file system
-    PL_FILE_FAILED,       // anything else: a full disk, an I/O error, a lock held elsewhere
+    PL_FILE_IN_USE,       // locked by another program
+    PL_FILE_EXISTS,       // the new name is taken
+    PL_FILE_FAILED,       // anything else: a full disk, an I/O error, open already in this process
 };
 PL_FileError PL_GetFileError();
 // The system's words for it ("No space left on device"); valid until the next call of this layer.
@@ -40,18 +42,24 @@ const char* PL_GetFileErrorText();
 // anything but a regular file.
 FILE* PL_CreateTextFile(const char* path);
 
-// Nobody else may open the file while this open lasts (an exclusive lock,
-// also against other opens in this process). PL_INVALID_FILE on failure, and
-// at once for anything but a regular file.
+// A file opened for writing is locked against every other open; one opened only for
+// reading is shared with other programs that only read it. Within this process a
+// second open of an open file always fails. PL_INVALID_FILE on failure, and at once
+// for anything but a regular file.
 PL_FileHandle PL_OpenFile(const char* path, uint32_t access, uint32_t disposition);
 bool PL_CloseFile(PL_FileHandle file);
 // Waits until the file's bytes are on the disk.
 bool PL_SyncFile(PL_FileHandle file);
 // Replaces to atomically when it exists.
 bool PL_RenameFile(const char* from, const char* to);
+// Fails, leaving both alone, when anything has the new name already.
+bool PL_RenameToNewName(const char* from, const char* to);
 bool PL_RemoveFile(const char* path);
 // True when anything at all has that name.
 bool PL_FileExists(const char* path);
+// The absolute path of the file a symbolic link leads to, which may not exist (yet);
+// false when the path is no link, or leads to something that is not a regular file.
+bool PL_GetLinkTarget(const char* path, char* out, size_t size);
 // Waits until the names in the path's folder (a rename or a new file) are on the disk.
 bool PL_SyncFolderOf(const char* path);
 
@@ -62,8 +70,14 @@ bool PL_WriteFile(PL_FileHandle file, const void* buffer, uint32_t count);
 // Positions are 32-bit: a move to before the start or past 0xFFFFFFFE fails
 // and leaves the position where it was.
 bool PL_SeekFile(PL_FileHandle file, int32_t distance, uint32_t origin, uint32_t* position);
+// PL_FILE_SIZE_UNKNOWN when it cannot be told or is 4 GiB or more.
+enum : uint32_t { PL_FILE_SIZE_UNKNOWN = 0xFFFFFFFFu };
 uint32_t PL_GetFileSize(PL_FileHandle file);
 
 // A view of the whole file; null when it cannot be mapped (an empty file cannot).
 void* PL_MapFile(PL_FileHandle file, bool writable, size_t* length);
 void PL_UnmapFile(void* view, size_t length);
+
+// Descriptors 0-2 that are closed are opened on /dev/null, so no file the program
+// opens later takes their place (and collects what is written to standard error).
+void PL_OpenStandardFiles();

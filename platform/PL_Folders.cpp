@@ -15,6 +15,7 @@ std::string g_data;
 std::string g_player;
 std::string g_error;
 bool g_perUser = false;
+bool g_readOnly = false;
 
 std::string m_plWithSlash(std::string folder) {
     if (folder.empty() || folder.back() != '/') folder += '/';
@@ -63,7 +64,12 @@ bool m_plMakeFolders(const std::string& folder) {
     struct stat st;
     if (stat(folder.c_str(), &st) != 0) return m_plFail("cannot be made", folder, errno);
     if (!S_ISDIR(st.st_mode)) return m_plFail("cannot be made", folder, ENOTDIR);
-    if (access(folder.c_str(), W_OK | X_OK) != 0) return m_plFail("cannot be written", folder, errno);
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        const int error = errno;
+        // Its files may still be read.
+        g_readOnly = access(folder.c_str(), R_OK | X_OK) == 0;
+        return m_plFail("cannot be written", folder, error);
+    }
     return true;
 }
 
@@ -80,6 +86,7 @@ bool m_plChoosePlayerFolder(const char* name) {
 
 bool PL_ChooseGameFolders(const char* programFolder, const char* archiveName, const char* name) {
     g_error.clear();
+    g_readOnly = false;
     const std::string program = m_plWithSlash(programFolder);
     const std::string tree = program + "../share/games/" + name + "/";
     const bool beside = m_plIsFile(program + archiveName);
@@ -88,6 +95,8 @@ bool PL_ChooseGameFolders(const char* programFolder, const char* archiveName, co
     g_player = program;
     bool ok = !g_perUser || m_plChoosePlayerFolder(name);
     if (ok && chdir(g_player.c_str()) != 0) ok = m_plFail("cannot be entered", g_player, errno);
+    if (!ok && g_readOnly && chdir(g_player.c_str()) == 0) return false;
+    g_readOnly = false;
     if (!ok) {
         g_player.clear();
         if (chdir(g_data.c_str()) != 0) errno = 0;
@@ -110,3 +119,4 @@ const char* PL_GetDataFolder() { return g_data.c_str(); }
 const char* PL_GetPlayerFolder() { return g_player.c_str(); }
 bool PL_IsPerUserFolder() { return g_perUser; }
 const char* PL_GetFolderError() { return g_error.c_str(); }
+bool PL_IsPlayerFolderReadOnly() { return g_readOnly; }

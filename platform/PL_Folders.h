@@ -8,8 +8,10 @@
 
 // Chooses the folders for a program that lies in programFolder (absolute) and reads
 // archiveName, and makes the folder written the working directory. False when the
-// player's folder cannot be made or entered: then the data folder is the working
-// directory and PL_GetFolderError says why.
+// player's folder cannot be made, entered or written, and PL_GetFolderError says why:
+// a folder that exists and can be read but not written is still the working directory
+// (PL_IsPlayerFolderReadOnly), so the player's files are read; otherwise the data
+// folder is.
 bool PL_ChooseGameFolders(const char* programFolder, const char* archiveName, const char* name);
 // The same for the running program's own folder.
 bool PL_EnterGameFolders(const char* archiveName, const char* name);
@@ -22,3 +24,5 @@ const char* PL_GetPlayerFolder();
 bool PL_IsPerUserFolder();
 // Empty after a choice that succeeded.
 const char* PL_GetFolderError();
+// The player's folder is the working directory but cannot be written.
+bool PL_IsPlayerFolderReadOnly();

@@ -16,6 +16,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/PL_BoxText.h"
+#include "platform/PL_Folders.h"
 #include "platform/PL_PngQueue.h"
 #include "platform/PL_SystemAccess.h"
 #include "platform/PL_WindowAccess.h"
@@ -44,7 +46,8 @@ void PL_MessageBox(PL_Window* owner, const char* text, const char* caption) {
     // SDL may show the box from a child process.
     PL_FinishPngDecoding();
     const char* shown = caption ? caption : "Mervane";
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, shown, g_boxText.c_str(), PL_GetSdlWindow(owner)) != 0)
+    const std::string fitted = PL_FitBoxText(g_boxText);
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, shown, fitted.c_str(), PL_GetSdlWindow(owner)) != 0)
         std::fprintf(stderr, "%s: %s\n", shown, g_boxText.c_str());
 }
 
@@ -90,12 +93,14 @@ void PL_SetStopwatchRefused(bool refused) { g_stopwatchRefused = refused; }
 
 PL_LockResult PL_AcquireInstanceLock(const char* name) {
     if (g_lockFd >= 0) return PL_LOCK_OK;
-    const char* dir = std::getenv("XDG_RUNTIME_DIR");
-    if (!dir || !*dir) dir = "/tmp";
-    std::string path = std::string(dir) + "/";
+    // Without a runtime folder, the player's own: a shared folder such as /tmp would let
+    // another account hold the lock or lay a link in its place.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string path = runtime && runtime[0] == '/' ? std::string(runtime) + "/" : std::string(PL_GetPlayerFolder());
+    if (path.empty()) path = PL_GetDataFolder();
     for (const char* p = name; *p; ++p) path += (*p == ' ' || *p == '/') ? '-' : *p;
     path += "-" + std::to_string(getuid()) + ".lock";
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0600);
     if (fd < 0) return PL_LOCK_FAILED;
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {

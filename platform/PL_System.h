@@ -32,7 +32,8 @@ bool PL_StartStopwatch(PL_Stopwatch& watch);
 uint64_t PL_GetStopwatchMs(const PL_Stopwatch& watch);
 
 enum PL_LockResult { PL_LOCK_OK, PL_LOCK_TAKEN, PL_LOCK_FAILED };
-// A lock the system frees when the process dies.
+// A lock the system frees when the process dies, in $XDG_RUNTIME_DIR or else in the
+// player's folder (the data folder when there is none); never through a link.
 PL_LockResult PL_AcquireInstanceLock(const char* name);
 void PL_ReleaseInstanceLock();
 

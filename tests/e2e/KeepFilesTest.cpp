@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -110,6 +111,28 @@ int Mode(const std::string& path) {
     return lstat(path.c_str(), &s) == 0 ? int(s.st_mode) : 0;
 }
 
+// Presses OK on the box that says settings and scores are not kept, until it goes; the game plays on.
+bool AnswerNotKeptBox() {
+    WindowBox box;
+    if (!g_x->findWindow("Mervane", box, 20000)) return false;
+    for (int attempt = 0; attempt < 20 && g_x->windowExists(box.id); ++attempt) {
+        g_x->xdotool({"key", "--window", std::to_string(box.id), "Return"});
+        Sleep(300);
+    }
+    return !g_x->windowExists(box.id);
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 class KeepFiles : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -170,11 +193,12 @@ TEST_F(KeepFiles, AnotherUsersFileThatCannotBeReadOrWrittenIsNeverDestroyed) {
         fs::perms rights;
         const char* kept;  // where the player's bytes are afterwards
         const char* says;
+        bool told;  // on screen: nothing will be kept
     } cases[] = {
         {"read-only", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, "Player.dat",
-         "\"Player.dat\" cannot be written (Permission denied): nothing will be kept\n"},
+         "\"Player.dat\" cannot be written (Permission denied): nothing will be kept\n", true},
         {"write-only", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-         "Player.dat.damaged", "\"Player.dat\" is damaged (Permission denied), kept as \"Player.dat.damaged\""},
+         "Player.dat.damaged", "\"Player.dat\" is damaged (Permission denied), kept as \"Player.dat.damaged\"", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,6 +221,9 @@ TEST_F(KeepFiles, AnotherUsersFileThatCannotBeReadOrWrittenIsNeverDestroyed) {
             fs::permissions(game.path("Player.dat"), c.rights);
             const int mode = Mode(game.path("Player.dat"));
             ASSERT_TRUE(game.start(*g_x, wrapper));
+            if (c.told) {
+                ASSERT_TRUE(AnswerNotKeptBox()) << "not told on screen";
+            }
             ASSERT_TRUE(game.waitLog("startup complete\n"));
             EXPECT_EQ(CloseByBox(game), 2);
             EXPECT_EQ(game.read(c.kept), player);
@@ -214,13 +241,14 @@ TEST_F(KeepFiles, AFifoInAFilesPlaceIsRefusedAndNeverWaitedOn) {
         bool reload;  // a loose panel file is read by Ctrl+R
         int code;     // without its archive the game cannot start
         const char* says;
+        bool told;    // on screen: that file will not be kept
     } cases[] = {
-        {"Mervane.cfg", false, 2, "\"Mervane.cfg\" is not a regular file, not opened\n"},
-        {"Player.dat", false, 2, "\"Player.dat\" is not a regular file, not opened\n"},
-        {"Mervane.ico", false, 2, "extracting icon \"Mervane.ico\" failed\n"},
-        {"Data/Panels/StartPanel.pnl", true, 2, "StartPanel.pnl\" is not a regular file, not opened\n"},
-        {"Mervane.fd", false, 1, "\"Mervane.fd\" is not a regular file, not opened\n"},
-        {"Mervane.log", false, 2, nullptr},  // the game plays on without its log
+        {"Mervane.cfg", false, 2, "\"Mervane.cfg\" is not a regular file, not opened\n", true},
+        {"Player.dat", false, 2, "\"Player.dat\" is not a regular file, not opened\n", true},
+        {"Mervane.ico", false, 2, "extracting icon \"Mervane.ico\" failed\n", false},
+        {"Data/Panels/StartPanel.pnl", true, 2, "StartPanel.pnl\" is not a regular file, not opened\n", false},
+        {"Mervane.fd", false, 1, "\"Mervane.fd\" is not a regular file, not opened\n", false},
+        {"Mervane.log", false, 2, nullptr, false},  // the game plays on without its log
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -235,6 +263,9 @@ TEST_F(KeepFiles, AFifoInAFilesPlaceIsRefusedAndNeverWaitedOn) {
             ASSERT_TRUE(g_x->findWindow("Mervane", box, 10000)) << "no message box";
             EXPECT_EQ(game.answerBox(*g_x, box), 1);
         } else {
+            if (c.told) {
+                ASSERT_TRUE(AnswerNotKeptBox()) << "not told on screen";
+            }
             ScreenMap map;
             ASSERT_TRUE(game.waitWindow(*g_x, map));
             if (c.reload) {
@@ -338,6 +369,11 @@ TEST_F(KeepFiles, AFullDiskLeavesEveryFileAsItWas) {
             ASSERT_GT(left, 2 * 4096u);
             game.write("filler", std::string(size_t(left - 4096), 'f'));
             ASSERT_TRUE(game.start(*g_x));
+            // A first run cannot write its new files, and says so at once; a later run's
+            // only save is at the exit, where the log alone says it.
+            if (!c.files) {
+                ASSERT_TRUE(AnswerNotKeptBox()) << "not told on screen";
+            }
             ASSERT_TRUE(game.waitLog("startup complete\n"));
             EXPECT_EQ(CloseByBox(game), 2);
             const std::string log = game.read("Mervane.log");
@@ -354,4 +390,249 @@ TEST_F(KeepFiles, AFullDiskLeavesEveryFileAsItWas) {
         }
         umount(base.c_str());
     }
+}
+
+namespace {
+// An installed game as two accounts have it: the program in <prefix>/games, its data in
+// <prefix>/share/games/mervane, each player's files, lock and log in their own folders.
+void Install(const std::string& prefix) {
+    const fs::path from = GR_GameFolder(), data = prefix + "/share/games/mervane";
+    fs::create_directories(prefix + "/games");
+    fs::create_directories(data);
+    fs::copy(from / "mervane", prefix + "/games/mervane");
+    for (const char* name : {"Mervane.fd", "Mervane.ico"}) fs::copy(from / name, data / name);
+    fs::copy(from / "Data", data / "Data", fs::copy_options::recursive);
+}
+
+struct Account {
+    std::string runtime, dataHome;
+    std::string log() const { return ReadFile(dataHome + "/mervane/Mervane.log"); }
+};
+
+Account MakeAccount(const std::string& base) {
+    Account a{base + "-runtime", base + "-data"};
+    fs::create_directories(a.runtime);
+    fs::permissions(a.runtime, fs::perms::owner_all, fs::perm_options::replace);
+    return a;
+}
+
+pid_t StartAs(const Account& a, const std::string& program) {
+    return XS_Spawn({program}, {"DISPLAY=" + g_x->name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                                "XDG_RUNTIME_DIR=" + a.runtime, "XDG_DATA_HOME=" + a.dataHome,
+                                "HOME=" + a.dataHome + "-home"});
+}
+
+// A second copy says "Mervane is already running" in a box that waits for its OK: pressed until
+// the copy ends; its exit code (a copy still running then is killed).
+int RefusedCopyEnds(pid_t pid) {
+    int code = XS_WaitExit(pid, 3000);
+    WindowBox box;
+    if (code < 0 && g_x->findWindow("Message", box, 10000)) {
+        for (int attempt = 0; attempt < 20 && code < 0; ++attempt) {
+            g_x->xdotool({"key", "--window", std::to_string(box.id), "Return"});
+            code = XS_WaitExit(pid, 500);
+        }
+    }
+    if (code < 0) {
+        kill(pid, SIGKILL);
+        XS_WaitExit(pid, 5000);
+    }
+    return code;
+}
+
+bool WaitText(const std::function<std::string()>& read, const std::string& part, int timeoutMs = 20000) {
+    for (auto end = Clock::now() + std::chrono::milliseconds(timeoutMs); Clock::now() < end; Sleep(20))
+        if (read().find(part) != std::string::npos) return true;
+    return false;
+}
+}  // namespace
+
+TEST_F(KeepFiles, TwoAccountsPlayFromOneInstalledGameAtOnceButOneAccountRunsOneCopy) {
+    const std::string dir = folder();
+    Install(dir + "/prefix");
+    const std::string program = dir + "/prefix/games/mervane";
+    const Account first = MakeAccount(dir + "/first"), second = MakeAccount(dir + "/second");
+    const pid_t one = StartAs(first, program);
+    ASSERT_GT(one, 0);
+    ASSERT_TRUE(WaitText([&] { return first.log(); }, "startup complete\n")) << first.log();
+    const pid_t two = StartAs(second, program);
+    ASSERT_GT(two, 0);
+    EXPECT_TRUE(WaitText([&] { return second.log(); }, "startup complete\n")) << second.log();
+    EXPECT_EQ(second.log().find("unable to open FD file"), std::string::npos) << second.log();
+
+    // The first account's runtime folder again, with files of its own: still the first account.
+    Account again = MakeAccount(dir + "/again");
+    again.runtime = first.runtime;
+    const pid_t three = StartAs(again, program);
+    ASSERT_GT(three, 0);
+    EXPECT_EQ(RefusedCopyEnds(three), 1);
+    EXPECT_EQ(again.log(), "") << "a refused copy writes no log";
+
+    // Both still play, and end as ever.
+    for (pid_t pid : {one, two}) {
+        kill(pid, SIGTERM);
+        const int ended = XS_WaitExit(pid, 20000);
+        EXPECT_EQ(ended, 2);
+        if (ended < 0) kill(pid, SIGKILL);
+    }
+    EXPECT_NE(first.log().find("shutdown complete\n"), std::string::npos);
+    EXPECT_NE(second.log().find("shutdown complete\n"), std::string::npos);
+}
+
+TEST_F(KeepFiles, DamagedLinkedAndHugeFilesAreSetAsideOrSavedThroughTheRealStart) {
+    const std::string junk(20, 'j');
+    struct Case {
+        const char* name;
+        std::function<void(GameRun&, const std::string& keep)> lay;
+        std::function<void(const GameRun&, const std::string& keep, const std::string& log)> check;
+    } cases[] = {
+        {"every set-aside name taken up to 9",
+         [&](GameRun& game, const std::string&) {
+             game.write("Player.dat.damaged", "older 1");
+             for (int i = 2; i <= 9; ++i) game.write("Player.dat.damaged." + std::to_string(i), "older " + std::to_string(i));
+             game.write("Player.dat", junk);
+         },
+         [&](const GameRun& game, const std::string&, const std::string& log) {
+             EXPECT_EQ(game.read("Player.dat.damaged.10"), junk);
+             EXPECT_EQ(game.read("Player.dat.damaged.9"), "older 9");
+             EXPECT_EQ(game.read("Player.dat").size(), 457u) << "the saves go on";
+             EXPECT_NE(log.find("kept as \"Player.dat.damaged.10\", defaults used\n"), std::string::npos) << log;
+         }},
+        {"a link to a player file elsewhere",
+         [&](GameRun& game, const std::string& keep) {
+             std::string player = Player("Linked");
+             player[25] = 7;  // sanitised at load, so the close saves
+             std::ofstream(keep + "/Player.dat", std::ios::binary) << player;
+             fs::create_symlink("../keep/Player.dat", game.path("Player.dat"));
+         },
+         [&](const GameRun& game, const std::string& keep, const std::string&) {
+             EXPECT_TRUE(fs::is_symlink(game.path("Player.dat")));
+             EXPECT_EQ(ReadFile(keep + "/Player.dat"), Player("Linked")) << "the file it leads to holds the save";
+             EXPECT_EQ(ReadFile(keep + "/Player.dat.bak")[25], 7) << "the backup lies beside it";
+             EXPECT_FALSE(game.exists("Player.dat.bak"));
+             EXPECT_FALSE(fs::exists(keep + "/Player.dat.tmp"));
+         }},
+        {"a link to a damaged player file",
+         [&](GameRun& game, const std::string& keep) {
+             std::ofstream(keep + "/Player.dat", std::ios::binary) << junk;
+             fs::create_symlink(keep + "/Player.dat", game.path("Player.dat"));
+         },
+         [&](const GameRun& game, const std::string& keep, const std::string&) {
+             EXPECT_EQ(ReadFile(keep + "/Player.dat.damaged"), junk) << "set aside beside the file it leads to";
+             EXPECT_TRUE(fs::is_symlink(game.path("Player.dat")));
+             EXPECT_EQ(fs::file_size(keep + "/Player.dat"), 457u);
+             EXPECT_FALSE(game.exists("Player.dat.damaged"));
+         }},
+        {"a sparse file of 4 GiB and 457 bytes",
+         [&](GameRun& game, const std::string&) {
+             game.write("Player.dat", Player("Huge"));
+             ASSERT_EQ(truncate(game.path("Player.dat").c_str(), (off_t(1) << 32) + 457), 0) << strerror(errno);
+         },
+         [&](const GameRun& game, const std::string&, const std::string& log) {
+             EXPECT_EQ(fs::file_size(game.path("Player.dat.damaged")), (uintmax_t(1) << 32) + 457);
+             EXPECT_EQ(game.read("Player.dat").size(), 457u);
+             EXPECT_NE(log.find("\"Player.dat\" is damaged (4 GiB or more), kept as \"Player.dat.damaged\""),
+                       std::string::npos)
+                 << log;
+             fs::remove(game.path("Player.dat.damaged"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = GR_TestFolder(std::string("KeepFiles-Cases-") + std::to_string(&c - cases));
+        GameRun game(dir);
+        const std::string keep = dir + "/keep";
+        fs::create_directories(keep);
+        game.write("Mervane.cfg", kWindowed);
+        c.lay(game, keep);
+        ASSERT_TRUE(game.start(*g_x));
+        ASSERT_TRUE(game.waitLog("startup complete\n")) << game.read("Mervane.log");
+        EXPECT_EQ(CloseByBox(game), 2);
+        c.check(game, keep, game.read("Mervane.log"));
+    }
+}
+
+TEST_F(KeepFiles, AFolderThatCannotBeWrittenStillGivesThePlayersFilesWithOneLine) {
+    // Rights only hold for an ordinary user: as root the game runs as nobody.
+    const bool root = geteuid() == 0;
+    const passwd* nobody = getpwnam("nobody");
+    if (root && (!nobody || !fs::exists("/usr/bin/setpriv"))) GTEST_SKIP() << "no user nobody or no setpriv";
+    char base[] = "/tmp/mervane-readonly.XXXXXX";
+    ASSERT_NE(mkdtemp(base), nullptr);
+    fs::permissions(base, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    {
+        // The game folder cannot be written either, so the player's own folder is used.
+        GameRun game(base);
+        const std::string player = std::string(base) + "/data/mervane";
+        fs::create_directories(player);
+        const std::string cfg = kWindowed, scores = Player("Precious");
+        std::ofstream(player + "/Mervane.cfg", std::ios::binary) << cfg;
+        std::ofstream(player + "/Player.dat", std::ios::binary) << scores;
+        std::string wrapper;
+        if (root) {
+            for (const std::string& mine : {std::string(base) + "/data", std::string(base) + "/runtime"}) {
+                ASSERT_EQ(lchown(mine.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+                for (const auto& e : fs::recursive_directory_iterator(mine))
+                    ASSERT_EQ(lchown(e.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+            }
+            wrapper = "setpriv --reuid=" + std::to_string(nobody->pw_uid) + " --regid=" +
+                      std::to_string(nobody->pw_gid) + " --clear-groups ";
+        } else {
+            fs::permissions(game.folder(), fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+        }
+        fs::permissions(player, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+        // The log cannot be made in that folder: its lines go to standard error.
+        const std::string errors = std::string(base) + "/stderr.txt";
+        const pid_t pid = XS_Spawn({"sh", "-c", "exec " + wrapper + "\"$0\" 2>\"$1\"", game.path("mervane"), errors},
+                                   {"DISPLAY=" + g_x->name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                                    "XDG_RUNTIME_DIR=" + std::string(base) + "/runtime",
+                                    "XDG_DATA_HOME=" + std::string(base) + "/data", "HOME=/nonexistent"});
+        ASSERT_GT(pid, 0);
+        EXPECT_TRUE(AnswerNotKeptBox()) << "not told on screen";
+        EXPECT_TRUE(WaitText([&] { return ReadFile(errors); }, "startup complete\n")) << ReadFile(errors);
+        // The settings were read: windowed at its own size, not the full screen of the defaults.
+        ScreenMap map;
+        ASSERT_TRUE(game.waitWindow(*g_x, map));
+        EXPECT_EQ(map.window.width, 800);
+        EXPECT_EQ(map.window.height, 600);
+        g_x->closeBox(map.window.id);
+        EXPECT_EQ(XS_WaitExit(pid, 20000), 2);
+        const std::string said = ReadFile(errors);
+        EXPECT_EQ(Count(said, "cannot be written"), 1u) << said;
+        EXPECT_NE(said.find("the folder \"" + player + "/\" cannot be written: Permission denied\n"), std::string::npos)
+            << said;
+        EXPECT_NE(said.find("reading settings and scores from \"" + player + "/\"\n"), std::string::npos) << said;
+        EXPECT_EQ(said.find("not found"), std::string::npos) << said;
+        EXPECT_EQ(said.find("ERROR writing"), std::string::npos) << said;
+        EXPECT_EQ(ReadFile(player + "/Mervane.cfg"), cfg);
+        EXPECT_EQ(ReadFile(player + "/Player.dat"), scores);
+        fs::permissions(player, fs::perms::owner_all, fs::perm_options::replace);
+        fs::permissions(game.folder(), fs::perms::owner_all, fs::perm_options::replace);
+    }
+    fs::remove_all(base);
+}
+
+TEST_F(KeepFiles, WithoutARuntimeFolderTheLockLiesInTheGameFolderAndAClosedStandardErrorTakesNoFile) {
+    const std::string dir = folder();
+    GameRun game(dir);
+    game.write("Mervane.cfg", kWindowed);
+    // Standard error closed: the first file opened would otherwise take its number.
+    auto start = [&] {
+        return XS_Spawn({"sh", "-c", "exec \"$0\" 2>&-", game.path("mervane")},
+                        {"DISPLAY=" + g_x->name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "XDG_RUNTIME_DIR="});
+    };
+    const pid_t first = start();
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(game.waitLog("startup complete\n")) << game.read("Mervane.log");
+    const std::string lock = "Mervane-Demo-" + std::to_string(geteuid()) + ".lock";
+    EXPECT_TRUE(game.exists(lock));
+
+    const pid_t second = start();
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(RefusedCopyEnds(second), 1) << "the lock in the game folder still keeps out a second copy";
+    kill(first, SIGTERM);
+    EXPECT_EQ(XS_WaitExit(first, 20000), 2);
+    EXPECT_EQ(game.read(lock), "") << "nothing meant for standard error lands in a file of the game's";
+    EXPECT_NE(game.read("Mervane.log").find("shutdown complete\n"), std::string::npos);
 }

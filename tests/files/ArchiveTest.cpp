@@ -1,3 +1,6 @@
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -184,8 +187,15 @@ TEST_F(ArchiveTest, HeaderChecksNameWhatIsWrong) {
         EXPECT_EQ(FD_Startup("Mervane.fd"), RESULT_FAILED) << c.line;
         EXPECT_EQ(Count(Log(), c.line), 1) << c.line;
     }
-    EXPECT_EQ(FD_Startup("Missing.fd"), RESULT_FAILED);
+    EXPECT_EQ(FD_Startup("Missing.fd"), RESULT_NOT_OPENED);
     EXPECT_EQ(Count(Log(), "ERROR unable to open FD file:\"Missing.fd\"\n"), 1);
+    EXPECT_EQ(Count(Log(), "ERROR the reason: No such file or directory\n"), 1);
+    // A good archive grown (sparse) past 4 GiB: whatever its low 32 bits, never read as one.
+    WriteRaw(dir, good, false);
+    ASSERT_EQ(truncate(dir.file("Mervane.fd").c_str(), (off_t(1) << 32) + off_t(good.size())), 0);
+    EXPECT_EQ(FD_Startup("Mervane.fd"), RESULT_FAILED);
+    EXPECT_EQ(Count(Log(), "ERROR invalid header: file of 4 GiB or more\n"), 1);
+    std::remove(dir.file("Mervane.fd").c_str());
 }
 
 TEST_F(ArchiveTest, DamagedDirectoriesAreRefusedWithALine) {

@@ -1,6 +1,8 @@
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -9,6 +11,7 @@
 #include "core/Mem.h"
 #include "core/Result.h"
 #include "files/FS_Main.h"
+#include "platform/PL_File.h"
 #include "tests/files/FilesFixture.h"
 
 namespace {
@@ -85,6 +88,52 @@ TEST_F(FileLayerTest, SecondOpenOfAnOpenFileFails) {
     second = OpenRead("shared.bin");
     EXPECT_NE(second, nullptr);
     FS_CloseFile(second);
+}
+
+// Another program that opens the file and holds it until killed; -1 when it could not open it.
+pid_t OtherProgramHolds(const char* path, uint32_t access) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        const char opened = PL_OpenFile(path, access, PL_OPEN_EXISTING) != PL_INVALID_FILE ? 'y' : 'n';
+        if (write(pipeEnds[1], &opened, 1) != 1 || opened != 'y') _exit(1);
+        pause();
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    char opened = 'n';
+    if (read(pipeEnds[0], &opened, 1) != 1) opened = 'n';
+    close(pipeEnds[0]);
+    if (opened == 'y') return child;
+    waitpid(child, nullptr, 0);
+    return -1;
+}
+
+void Release(pid_t holder) {
+    if (holder <= 0) return;
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+}
+
+TEST_F(FileLayerTest, ReadersShareAFileWithOtherProgramsAndAWriterIsAlone) {
+    dir.write("shared.fd", "archive");
+    // Another account reading the installed archive.
+    pid_t holder = OtherProgramHolds("shared.fd", PL_FILE_READ);
+    EXPECT_GT(holder, 0);
+    FileHandle file = OpenRead("shared.fd");
+    EXPECT_NE(file, nullptr) << "a reader is let in beside another reader";
+    FS_CloseFile(file);
+    EXPECT_EQ(FS_OpenFile("shared.fd", &file, FS_ACCESS_READWRITE, FS_OPEN_EXISTING), RESULT_FAILED);
+    EXPECT_EQ(FS_GetLastError(), FS_ERROR_IN_USE);
+    Release(holder);
+
+    holder = OtherProgramHolds("shared.fd", PL_FILE_WRITE);
+    EXPECT_GT(holder, 0);
+    EXPECT_EQ(FS_OpenFile("shared.fd", &file, FS_ACCESS_READ, FS_OPEN_EXISTING), RESULT_FAILED);
+    EXPECT_EQ(FS_GetLastError(), FS_ERROR_IN_USE);
+    EXPECT_STREQ(FS_GetLastErrorText(), "in use by another program");
+    Release(holder);
 }
 
 TEST_F(FileLayerTest, DispositionsDecideWhetherAMissingFileIsCreated) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <string>
+#include <vector>
 
 #include "core/Log.h"
 #include "files/FS_Main.h"
@@ -11,6 +12,7 @@
 #include "persist/HighScore.h"
 #include "persist/Player.h"
 #include "persist/RecordBytes.h"
+#include "platform/PL_FileAccess.h"
 #include "tests/support/Records.h"
 #include "tests/support/TestDir.h"
 
@@ -204,6 +206,51 @@ TEST_F(Persist, FilesThatAreNoFilesAreNeverReadNorWritten) {
     EXPECT_EQ(Count(log, "WARNING \"Player.dat\" is not a regular file: defaults used, nothing will be kept\n"), 1) << log;
     EXPECT_EQ(Count(log, "WARNING \"Mervane.cfg\" is not a regular file"), 1) << log;
     EXPECT_EQ(Count(log, "writing"), 0) << log;
+}
+
+std::vector<std::string> g_heard;
+void Hear(const char* reason) { g_heard.push_back(reason); }
+
+TEST_F(Persist, AFileNotKeptIsToldOnceAndEveryFailedSaveIsTold) {
+    g_heard.clear();
+    CFG_SetNotKeptObserver(Hear);
+    dir.write("Mervane.cfg", RecordInts({1, 10, 1, 60, 60}));
+    ASSERT_EQ(mkfifo(dir.file("Player.dat").c_str(), 0644), 0);
+    CFG_LoadFiles();
+    PLR_Load();
+    EXPECT_EQ(g_heard, std::vector<std::string>{"\"Player.dat\" cannot be opened (not a regular file)"});
+    CFG_SetVolume(20);
+    PL_SetFileFault(PL_FAULT_RENAME, 2, EACCES);  // the backup goes, the file does not
+    CFG_SaveNow();
+    ASSERT_EQ(g_heard.size(), 2u);
+    EXPECT_EQ(g_heard[1], "\"Mervane.cfg\" could not be saved (Permission denied)");
+    CFG_SetNotKeptObserver(nullptr);
+}
+
+TEST_F(Persist, AFolderThatCannotBeWrittenIsReadAndNothingIsWrittenOrSaidPerFile) {
+    g_heard.clear();
+    CFG_SetNotKeptObserver(Hear);
+    const std::string cfg = RecordInts({2, 30, 1, 40, 60}), player = PlayerNamed("Precious");
+    dir.write("Mervane.cfg", cfg);
+    dir.write("Player.dat", player);
+    CFG_SetFilesReadOnly(true);
+    CFG_LoadFiles();
+    EXPECT_EQ(CFG_GetDifficulty(), 30);
+    EXPECT_STREQ(HS_GetLastName(), "Precious");
+    CFG_SetVolume(90);
+    HS_SetLastName("Changed");
+    CFG_SaveNow();
+    CFG_SetFilesReadOnly(false);
+    CFG_SetNotKeptObserver(nullptr);
+    EXPECT_EQ(dir.read("Mervane.cfg"), cfg);
+    EXPECT_EQ(dir.read("Player.dat"), player);
+    for (const char* none : {"Mervane.cfg.bak", "Player.dat.bak", "Mervane.cfg.tmp", "Player.dat.tmp"})
+        EXPECT_FALSE(dir.exists(none)) << none;
+    EXPECT_TRUE(g_heard.empty()) << "the folder's own message says it";
+    const std::string log = Log();
+    EXPECT_EQ(Count(log, "WARNING"), 0) << log;
+    EXPECT_EQ(Count(log, "ERROR"), 0) << log;
+    EXPECT_EQ(Count(log, "not found"), 0) << log;
 }
 
 TEST_F(Persist, HighScoreRules) {
