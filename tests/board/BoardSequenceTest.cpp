@@ -222,6 +222,12 @@ TEST_F(BoardSequence, TheBoardAndTheGameTellWhenTheirPictureChangesNext) {
     GM_Pause();
     EXPECT_EQ(GM_GetTicksUntilChange(), CLK_NOTHING_DUE);
     GM_Resume();
+    // The sixtieth second sounds its warning again every frame once it has ended: frames keep coming.
+    CLK_AdvanceTicks(uint32_t(GM_GetTimeLeft() - 60) * 1000);
+    ASSERT_EQ(GM_GetTimeLeft(), 60);
+    EXPECT_EQ(BI_GetTicksUntilChange(), 0u);
+    CLK_AdvanceTicks(1000);
+    EXPECT_EQ(BI_GetTicksUntilChange(), CLK_NOTHING_DUE);
 
     StartGame(NearlySolvedGrid(), MODE_STRATEGY);
     Frame();
