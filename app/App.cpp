@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board/BI_Main.h"
+#include "core/Box.h"
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/Mem.h"
@@ -21,6 +22,7 @@
 #include "platform/PL_Events.h"
 #include "platform/PL_Folders.h"
 #include "platform/PL_Gamepad.h"
+#include "platform/PL_Signals.h"
 #include "platform/PL_System.h"
 #include "sound/Sound.h"
 #include "ui/UI_Main.h"
@@ -56,6 +58,7 @@ struct ShutdownStep {
 
 bool m_appTakeInstanceLock() {
     if (PL_AcquireInstanceLock(kTitle) != PL_LOCK_TAKEN) return true;
+    BOX_PrepareToShow();
     PL_MessageBox(nullptr, "Mervane is already running", "Message");
     return false;
 }
@@ -81,6 +84,7 @@ void m_appTellNotKept(const char* reason) {
     if (m_toldNotKept) return;
     m_toldNotKept = true;
     const std::string text = std::string("Mervane cannot keep settings and scores: ") + reason;
+    BOX_PrepareToShow();
     PL_MessageBox(GS_GetWindow(), text.c_str(), "Mervane");
 }
 
@@ -226,6 +230,8 @@ const StartupStep kStartup[] = {
     {"startup complete", m_appReportStarted, nullptr},
 };
 const StartupStep* m_failedStep = nullptr;
+// An end signal during start-up stops it at the next step; the run then ends as after a normal one.
+bool m_endedInStartup = false;
 
 // Started from the desktop, a failed start would otherwise end without a word.
 void m_appTellFailedStart(const StartupStep& step) {
@@ -235,6 +241,7 @@ void m_appTellFailedStart(const StartupStep& step) {
     const char* log = LOG_GetFilePath();
     if (log[0]) snprintf(text, sizeof text, "Mervane could not start: %s. Details are in %s.", failure, log);
     else snprintf(text, sizeof text, "Mervane could not start: %s.", failure);
+    BOX_PrepareToShow();
     PL_MessageBox(nullptr, text, "Mervane");
 }
 
@@ -348,10 +355,15 @@ int32_t APP_Startup() {
     m_failedStep = nullptr;
     m_failureText = nullptr;
     m_toldNotKept = false;
+    m_endedInStartup = false;
     for (const StartupStep& step : kStartup) {
         if (m_observer) m_observer(step.name);
         if (!step.run()) {
             m_failedStep = &step;
+            return RESULT_FAILED;
+        }
+        if (PL_EndSignalArrived()) {
+            m_endedInStartup = true;
             return RESULT_FAILED;
         }
     }
@@ -390,9 +402,10 @@ void APP_Run() {
 int APP_Main() {
     if (APP_Startup() != RESULT_OK) {
         // Told once everything is down, so the box stands alone and the log is complete.
+        // Nothing is saved either way: a start cut short may not have read the files yet.
         int32_t result = APP_Shutdown(RESULT_FAILED);
         if (m_failedStep) m_appTellFailedStart(*m_failedStep);
-        return result;
+        return m_endedInStartup ? 2 : result;
     }
     APP_Run();
     APP_Shutdown(RESULT_OK);

@@ -7,7 +7,7 @@
 
 struct PL_Window;
 
-// RESULT_OK, or RESULT_FAILED at the first step that fails.
+// RESULT_OK, or RESULT_FAILED at the first step that fails or after the step an end signal came in.
 int32_t APP_Startup();
 // Every step runs whatever start-up reached; returns result.
 int32_t APP_Shutdown(int32_t result);
@@ -16,7 +16,8 @@ int32_t APP_Shutdown(int32_t result);
 void APP_Frame();
 // One frame per pass until running is cleared.
 void APP_Run();
-// Start-up, main loop, shut-down: exit code 2 after a normal run, 1 after a failed start-up.
+// Start-up, main loop, shut-down: exit code 2 after a normal run or a start-up an end signal
+// stopped, 1 after a failed start-up.
 int APP_Main();
 
 PL_Result APP_WindowProc(uint32_t id, PL_WParam wParam, PL_LParam lParam);

@@ -136,10 +136,15 @@ bool BI_CursorReceiver(const InputEvent* event) {
     if (event->device == DEVICE_MOUSE && event->kind == INPUT_MOVE) state.cursor.shown = 0;
     if (event->device != DEVICE_KEYBOARD) return false;
     if (event->kind == INPUT_RELEASE) {
+        if (event->code == state.cursor.spentKey) state.cursor.spentKey = 0;
         if ((m_biIsHintKey(event->code) || m_biIsLockKey(event->code)) && state.highlightActive) BI_EndHighlight();
         return false;
     }
     if (event->kind != INPUT_PRESS) return false;
+    // A press ends the pointer's drag first; the board's own keys then do nothing else, also as they repeat.
+    const bool boardKey = m_biArrowDirection(event->code) || m_biIsHintKey(event->code) || m_biIsLockKey(event->code);
+    if (m_biEndPointerDrag() && boardKey) state.cursor.spentKey = event->code;
+    if (boardKey && event->code == state.cursor.spentKey) return true;
     state.cursor.shown = 1;
     if (!BI_TakesKeys()) return false;
     int32_t direction = m_biArrowDirection(event->code);

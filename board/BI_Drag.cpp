@@ -128,6 +128,15 @@ void m_biDragLine(bool row, int32_t d) {
     m_biState().drag.lastDirection = step.direction;
 }
 
+// The line stops where it is: its end sound when it had moved, then the gesture's end.
+void m_biEndGesture() {
+    const DragState& drag = m_biState().drag;
+    if (drag.flags & DRAG_MOVING)
+        m_biPlay(drag.lastDirection == SHIFT_ROW_LEFT || drag.lastDirection == SHIFT_ROW_RIGHT ? BSND_ROW_END
+                                                                                              : BSND_COLUMN_END);
+    BI_FinishGesture();
+}
+
 }  // namespace
 
 void m_biOffsetLine(bool row, int32_t line, int32_t offset) {
@@ -241,9 +250,12 @@ bool BI_Receiver(const InputEvent* event) {
     bool leftRelease = (drag.flags & DRAG_PRESSED) && release && e.code == MOUSE_LEFT;
     if (!leftRelease && m_biInBand(e) && e.device != DEVICE_KEYBOARD) return true;
 
-    if (drag.flags & DRAG_MOVING)
-        m_biPlay(drag.lastDirection == SHIFT_ROW_LEFT || drag.lastDirection == SHIFT_ROW_RIGHT ? BSND_ROW_END
-                                                                                              : BSND_COLUMN_END);
-    BI_FinishGesture();
+    m_biEndGesture();
+    return true;
+}
+
+bool m_biEndPointerDrag() {
+    if (!(m_biState().drag.flags & DRAG_PRESSED)) return false;
+    m_biEndGesture();
     return true;
 }

@@ -38,7 +38,8 @@ struct DragState {
 // The keyboard's cell, and a line that slides into place after a shift made by key.
 struct CursorState {
     int32_t row, column;
-    uint8_t shown;  // a pointer move hides it until the next key
+    uint8_t shown;     // a pointer move hides it until the next key
+    int32_t spentKey;  // a board key that ended a drag: it does nothing more until released
 };
 
 struct SlideState {
@@ -91,6 +92,8 @@ float m_biFrameRate();
 // Every block at its cell's home position, and no ghost.
 void m_biPlaceAtHome();
 void m_biClearDrag();
+// Ends a drag the pointer holds, as a key press does; false when there was none.
+bool m_biEndPointerDrag();
 // A row or column stands offset pixels from home, its end block drawn again over the opposite edge.
 void m_biOffsetLine(bool row, int32_t line, int32_t offset);
 // The cursor's frame over its block; nothing while it is hidden or the board takes no input.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/Box.h"
 #include "platform/PL_File.h"
 #include "platform/PL_System.h"
 
@@ -108,6 +109,7 @@ void LOG_Close() {
         if (m_lastClass == LOG_ERROR) caption = "Error";
         else if (m_lastClass == LOG_WARNING) caption = "Warning";
         else if (m_lastClass == LOG_MESSAGE) caption = "Message";
+        BOX_PrepareToShow();
         PL_MessageBox(m_owner, m_keptText, caption);
     }
     int32_t messages = m_messages + 1, warnings = m_warnings, errors = m_errors;

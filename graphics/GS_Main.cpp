@@ -217,8 +217,9 @@ void GS_Present() {
 int32_t GS_BeginScene() { return m_gs.deviceCreated && PL_BeginScene() ? RESULT_OK : RESULT_FAILED; }
 int32_t GS_EndScene() {
     m_gsEndSceneAhead();
+    // The scene's draws reach the device here, so its refusals and the pictures it drew are known only afterwards.
     const bool ended = m_gs.deviceCreated && PL_EndScene();
-    // Only now is it known which pictures the scene drew.
+    m_gsTellRefusedTextures();
     if (ended) m_gsDropUndrawnTextures();
     return ended ? RESULT_OK : RESULT_FAILED;
 }

@@ -42,6 +42,10 @@ bool m_gsMapEntry(const char* name, DataFileHandle* entry, uint8_t** bytes, PL_P
     return true;
 }
 
+void m_gsLogFailure(const char* doing, const char* name) {
+    LOG_Write(LOG_ERROR | LOG_FILE, "%s texture \"%s\" failed\n", doing, name);
+}
+
 }  // namespace
 
 void m_gsCloseEntry(DataFileHandle& entry) {
@@ -80,7 +84,7 @@ int32_t GS_LoadTexture(const char* name, Texture* handle, int32_t width, int32_t
     else if (ahead)
         PL_DropDecodedPng(ahead);
     if (!device) {
-        LOG_Write(LOG_ERROR | LOG_FILE, "%s texture \"%s\" failed\n", "loading", name);
+        m_gsLogFailure("loading", name);
         if (texture) MEM_FREE(texture);
         *handle = nullptr;
         m_gsCloseEntry(entry);
@@ -135,12 +139,13 @@ PL_Texture* GS_GetTexture(Texture handle) {
     PL_Texture* device = m_gsCreateDeviceTexture(ahead, bytes, FD_GetFileSize(entry), 0, 0, PL_POOL_DEFAULT);
     m_gsCloseEntry(entry);
     if (!device) {
-        LOG_Write(LOG_ERROR | LOG_FILE, "%s texture \"%s\" failed\n", "reloading", texture->name);
+        m_gsLogFailure("reloading", texture->name);
         texture->rebuildRefused = true;
         return nullptr;
     }
     texture->deviceTexture = device;
     texture->loaded = true;
+    texture->rebuilt = true;
     return device;
 }
 
@@ -153,6 +158,15 @@ int32_t GS_GetTextureCount() {
     int32_t count = 0;
     for (TextureRecord* slot : m_textures) count += slot ? 1 : 0;
     return count;
+}
+
+void m_gsTellRefusedTextures() {
+    for (TextureRecord* texture : m_textures) {
+        if (!texture || !texture->loaded || texture->refusalTold || !PL_IsTextureRefused(texture->deviceTexture))
+            continue;
+        m_gsLogFailure(texture->rebuilt ? "reloading" : "loading", texture->name);
+        texture->refusalTold = true;
+    }
 }
 
 void m_gsDropUndrawnTextures() {
@@ -185,5 +199,6 @@ void m_gsReleaseDeviceTextures() {
         texture->deviceTexture = nullptr;
         texture->loaded = false;
         texture->rebuildRefused = false;
+        texture->refusalTold = false;
     }
 }

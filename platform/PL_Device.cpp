@@ -18,6 +18,7 @@
 #include "platform/PL_Window.h"
 #include "platform/PL_WindowAccess.h"
 #include "platform/PL_WatchAccess.h"
+#include "platform/PL_XErrors.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -85,6 +86,20 @@ SDL_GLContext m_plCreateContext(SDL_Window* window) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     return SDL_GL_CreateContext(window);
+}
+
+// What the drawing needs of a context before the first call into it: shaders of GLSL 1.20
+// (OpenGL 2.1) and framebuffer objects; a context without them would end the process at the
+// first call. Null when it has both.
+const char* m_plMissingFeature() {
+    if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 21) return "shaders of GLSL 1.20 (OpenGL 2.1 is needed)";
+    if (epoxy_gl_version() < 30 && !epoxy_has_gl_extension("GL_ARB_framebuffer_object")) return "framebuffer objects";
+    return nullptr;
+}
+
+void m_plDropContext(SDL_GLContext context) {
+    SDL_GL_MakeCurrent(nullptr, nullptr);
+    SDL_GL_DeleteContext(context);
 }
 
 bool m_plCreateBackBuffer() {
@@ -186,15 +201,23 @@ bool PL_CreateDevice(PL_Window* window, int32_t width, int32_t height, bool wind
     const PL_WatchedSpan watched(PL_CALL_CREATE_DEVICE);
     SDL_Window* sdl = PL_GetSdlWindow(window);
     if (m_dev.context || !sdl || width <= 0 || height <= 0) return false;
+    PL_BeginCatchingXErrors();
     SDL_GLContext context = m_plCreateContext(sdl);
-    if (!context) {
+    if (context) SDL_GL_MakeCurrent(sdl, context);
+    char refused[160];
+    const bool answered = PL_EndCatchingXErrors(sdl, refused, sizeof refused);
+    if (!context || !answered) {
+        if (!answered) SDL_SetError("%s", refused);
         m_plReport("creating the OpenGL context failed");
+        if (context) m_plDropContext(context);
         return false;
     }
-    SDL_GL_MakeCurrent(sdl, context);
-    if (epoxy_gl_version() < 30 && !epoxy_has_gl_extension("GL_ARB_framebuffer_object")) {
-        PL_DebugOutput("the OpenGL driver has no framebuffer objects\n");
-        SDL_GL_DeleteContext(context);
+    if (const char* missing = m_plMissingFeature()) {
+        char text[160];
+        SDL_snprintf(text, sizeof text, "the OpenGL context (version %d.%d) has no %s\n", epoxy_gl_version() / 10,
+                     epoxy_gl_version() % 10, missing);
+        PL_DebugOutput(text);
+        m_plDropContext(context);
         return false;
     }
     m_dev = Device{};

@@ -203,7 +203,9 @@ void m_plReplay(const Frame& frame, const PL_PixelRect* area, int32_t width, int
             for (const PL_Vertex& corner : frame.quads[q].corners) translucent = translucent || (corner.colour >> 24);
         }
         PL_Texture* texture = frame.textures[first];
-        m_plBindObjects(frame.quads[first].viewport, PL_GetTextureName(texture));
+        const uint32_t name = PL_GetTextureName(texture);
+        if (texture && !name) continue;  // refused by the device: drawn as nothing, not as black
+        m_plBindObjects(frame.quads[first].viewport, name);
         // Where every fragment comes out with full alpha, blending gives the source
         // unchanged (the back buffer's alpha stays 1), so software drivers are spared it.
         if (translucent || !PL_IsTextureOpaque(texture)) {

@@ -1,19 +1,39 @@
 #include "platform/PL_Signals.h"
 
 #include <SDL.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "platform/PL_SignalsAccess.h"
+#include "platform/PL_System.h"
 
 namespace {
 std::mutex m_guard;
 bool m_requested = false;
 bool m_waiting = false;
 bool m_caught = false;
+// Set by the first end signal and never cleared: a box is not shown any more, a second signal kills.
+std::atomic<bool> m_ending{false};
+bool m_boxShown = false;
+pid_t m_parent = 0;
+
+// Shared with forked children, so the box's helper can say who it is and learn that it must go.
+struct BoxChild {
+    std::atomic<pid_t> pid;
+    std::atomic<bool> ended;
+};
+BoxChild* m_child = nullptr;
 
 sigset_t m_plEndSignals() {
     sigset_t set;
@@ -22,12 +42,69 @@ sigset_t m_plEndSignals() {
     return set;
 }
 
+// What the game would not hand to a program it starts (every close-on-exec descriptor: its
+// files, its lock, its display) a forked helper does not hold either.
+void m_plCloseKeptDescriptors() {
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir) return;
+    const int own = dirfd(dir);
+    while (dirent* entry = readdir(dir)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end || fd <= 2 || fd == own) continue;
+        const int flags = fcntl(int(fd), F_GETFD);
+        if (flags >= 0 && (flags & FD_CLOEXEC)) close(int(fd));
+    }
+    closedir(dir);
+}
+
+void m_plBeforeFork() { m_parent = getpid(); }
+
+// A child (SDL shows its box from one) dies with the game, hears end signals as any program
+// does, and holds no lock of the game's.
+void m_plInForkedChild() {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != m_parent) _exit(1);
+    PL_CloseInstanceLockCopy();
+    m_plCloseKeptDescriptors();
+    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) signal(s, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (m_child) {
+        m_child->pid.store(getpid());
+        if (m_child->ended.load()) _exit(1);
+    }
+}
+
+// Ends the process as the signal does by default, now.
+[[noreturn]] void m_plDieBy(int signal) {
+    struct sigaction by {};
+    by.sa_handler = SIG_DFL;
+    sigaction(signal, &by, nullptr);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, signal);
+    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    raise(signal);
+    _exit(128 + signal);
+}
+
+void m_plEndBox() {
+    if (!m_boxShown || !m_child) return;
+    m_child->ended.store(true);
+    const pid_t pid = m_child->pid.load();
+    if (pid > 0) kill(pid, SIGKILL);
+}
+
 // A handler may not take locks or touch SDL; this thread sleeps in sigwait and may.
 void m_plWatchSignals(sigset_t set) {
     for (;;) {
         int signal = 0;
         if (sigwait(&set, &signal) != 0) continue;
+        if (m_ending.exchange(true)) m_plDieBy(signal);
         std::lock_guard<std::mutex> hold(m_guard);
+        m_plEndBox();
         if (m_waiting) {
             // SDL is up while the queue waits in it; its quit event is a close request.
             SDL_Event quit{};
@@ -45,8 +122,13 @@ void PL_CatchEndSignals() {
     sigset_t set = m_plEndSignals();
     if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return;
     m_caught = true;
+    void* page = mmap(nullptr, sizeof(BoxChild), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (page != MAP_FAILED) m_child = new (page) BoxChild{{0}, {false}};
+    pthread_atfork(m_plBeforeFork, nullptr, m_plInForkedChild);
     std::thread(m_plWatchSignals, set).detach();
 }
+
+bool PL_EndSignalArrived() { return m_ending.load(); }
 
 bool PL_TakeEndRequest() {
     std::lock_guard<std::mutex> hold(m_guard);
@@ -63,4 +145,22 @@ void PL_BeginEventWait() {
 void PL_EndEventWait() {
     std::lock_guard<std::mutex> hold(m_guard);
     m_waiting = false;
+}
+
+bool PL_BeginBoxWait() {
+    std::lock_guard<std::mutex> hold(m_guard);
+    if (m_ending.load()) return false;
+    m_boxShown = true;
+    if (m_child) {
+        m_child->pid.store(0);
+        m_child->ended.store(false);
+    }
+    return true;
+}
+
+bool PL_EndBoxWait() {
+    std::lock_guard<std::mutex> hold(m_guard);
+    m_boxShown = false;
+    if (m_child) m_child->pid.store(0);
+    return m_ending.load();
 }

@@ -18,7 +18,7 @@
 
 #include "platform/PL_BoxText.h"
 #include "platform/PL_Folders.h"
-#include "platform/PL_PngQueue.h"
+#include "platform/PL_SignalsAccess.h"
 #include "platform/PL_SystemAccess.h"
 #include "platform/PL_WindowAccess.h"
 
@@ -42,13 +42,12 @@ void PL_MessageBox(PL_Window* owner, const char* text, const char* caption) {
     g_boxText = text ? text : "";
     g_boxCaption = caption ? caption : "";
     ++g_boxCount;
-    if (g_boxRecordOnly) return;
-    // SDL may show the box from a child process.
-    PL_FinishPngDecoding();
+    if (g_boxRecordOnly || !PL_BeginBoxWait()) return;
     const char* shown = caption ? caption : "Mervane";
     const std::string fitted = PL_FitBoxText(g_boxText);
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, shown, fitted.c_str(), PL_GetSdlWindow(owner)) != 0)
-        std::fprintf(stderr, "%s: %s\n", shown, g_boxText.c_str());
+    const bool refused = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, shown, fitted.c_str(),
+                                                  PL_GetSdlWindow(owner)) != 0;
+    if (!PL_EndBoxWait() && refused) std::fprintf(stderr, "%s: %s\n", shown, g_boxText.c_str());
 }
 
 const char* PL_GetLastMessageBoxText() { return g_boxText.c_str(); }
@@ -119,6 +118,12 @@ void PL_ReleaseInstanceLock() {
     if (g_lockFd < 0) return;
     flock(g_lockFd, LOCK_UN);
     close(g_lockFd);
+    g_lockFd = -1;
+}
+
+void PL_CloseInstanceLockCopy() {
+    if (g_lockFd < 0) return;
+    close(g_lockFd);  // no unlock: the lock belongs to the open file the parent still holds
     g_lockFd = -1;
 }
 

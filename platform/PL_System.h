@@ -11,6 +11,8 @@ void PL_DebugOutput(const char* text);
 
 // Modal box with one OK button; caption null means the system's default.
 // Without a display the text goes to standard error. The last box is kept for tests.
+// An end signal takes the box away, and after one no box is shown. The box may be
+// shown from a forked child: see PL_FinishPngDecoding for what comes first.
 void PL_MessageBox(PL_Window* owner, const char* text, const char* caption);
 
 struct PL_LocalTime {
@@ -36,6 +38,9 @@ enum PL_LockResult { PL_LOCK_OK, PL_LOCK_TAKEN, PL_LOCK_FAILED };
 // player's folder (the data folder when there is none); never through a link.
 PL_LockResult PL_AcquireInstanceLock(const char* name);
 void PL_ReleaseInstanceLock();
+// Inside the platform layer, in a forked child: closes the child's copy of the lock; the
+// parent keeps holding it.
+void PL_CloseInstanceLockCopy();
 
 void PL_RaisePriority();
 

@@ -4,6 +4,7 @@
 #include "platform/PL_DrawAccess.h"
 #include "platform/PL_System.h"
 #include "platform/PL_WatchAccess.h"
+#include "platform/PL_TextureAccess.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -31,8 +32,10 @@ PL_Texture* m_managed = nullptr;
 uint64_t m_lastSerial = 0;
 int32_t m_counts[2] = {0, 0};
 int32_t m_defaultsOnDevice = 0;
+bool m_uploadsRefused = false;
 
 GLuint m_plUpload(const uint8_t* texels, uint32_t width, uint32_t height) {
+    if (m_uploadsRefused) return 0;
     GLuint name = 0;
     glGenTextures(1, &name);
     if (!name) return 0;
@@ -138,6 +141,8 @@ PL_Pool PL_GetTexturePool(const PL_Texture* texture) { return texture ? texture-
 int32_t PL_GetTextureCount(PL_Pool pool) { return m_counts[pool]; }
 int32_t PL_GetDefaultTexturesOnDevice() { return m_defaultsOnDevice; }
 bool PL_IsTextureUnseen(const PL_Texture* texture) { return texture && !texture->name && !texture->refused; }
+bool PL_IsTextureRefused(const PL_Texture* texture) { return texture && texture->refused; }
+void PL_SetTextureUploadsRefusedForTests(bool refused) { m_uploadsRefused = refused; }
 
 uint32_t PL_GetTextureName(PL_Texture* texture) {
     const PL_WatchedSpan watched(PL_CALL_SEND_TEXELS);
@@ -150,9 +155,8 @@ uint32_t PL_GetTextureName(PL_Texture* texture) {
         texture->texels = nullptr;
         if (texture->name) ++m_defaultsOnDevice;
     }
-    // Told once, not every frame.
+    // Tried once, not every frame; the graphics layer tells the log which picture it was.
     texture->refused = texture->name == 0;
-    if (texture->refused) PL_DebugOutput("the device refused a texture's texels\n");
     return texture->name;
 }
 

@@ -31,6 +31,8 @@ int32_t PL_GetDefaultTexturesOnDevice();
 // Never drawn yet: its texels wait in memory, so a reset loses nothing of it. One
 // the device refused at its first draw is not: rebuilding it is its second chance.
 bool PL_IsTextureUnseen(const PL_Texture* texture);
+// The device would not take its texels at its first draw: it draws as nothing.
+bool PL_IsTextureRefused(const PL_Texture* texture);
 
 // Inside the platform layer: the GL name to sample (the first call sends the
 // texels), whether every texel has full alpha, a number no other texture ever

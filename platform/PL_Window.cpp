@@ -12,6 +12,7 @@
 #include "platform/PL_WindowAccess.h"
 #include "platform/PL_WindowManager.h"
 #include "platform/PL_WatchAccess.h"
+#include "platform/PL_XErrors.h"
 
 struct PL_Window {
     SDL_Window* sdl;
@@ -152,7 +153,18 @@ bool PL_OpenDisplay() {
     }
     // The GL driver stays loaded for the rest of the process: windows may come and go, and a
     // driver unloaded in between takes its names with it when the leak checker looks.
+    // A driver the X server refuses answers with an X error, which would otherwise end the process.
+    PL_BeginCatchingXErrors();
     SDL_GL_LoadLibrary(nullptr);
+    char refused[160];
+    if (!PL_EndCatchingXErrors(nullptr, refused, sizeof refused)) {
+        SDL_SetError("%s", refused);
+        m_plReportSdl("the X server refused the OpenGL driver");
+        PL_BeginCatchingXErrors();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        PL_EndCatchingXErrors(nullptr, nullptr, 0);
+        return false;
+    }
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);

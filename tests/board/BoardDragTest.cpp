@@ -146,6 +146,45 @@ TEST_F(BoardTest, AKeyOrLeavingTheBoardEndsTheGesture) {
     EXPECT_EQ(Plays("MoveFrame3.wav"), 1);
 }
 
+// The board's own keys (and a gamepad's) end the pointer's drag at their press and then do
+// nothing else, held while the pointer moves on: one cell, the cursor where it was.
+TEST_F(BoardTest, TheBoardsOwnKeysEndTheDragAtTheirPressAndDoNothingElse) {
+    struct Case {
+        const char* name;
+        PL_WParam key;
+        bool shift;
+    } cases[] = {{"Right", VK_RIGHT, false},
+                 {"Shift+Left", VK_LEFT, true},
+                 {"Down", VK_DOWN, false},
+                 {"H", 'H', false},
+                 {"L", 'L', false},
+                 {"gamepad right", VK_GAMEPAD_DPAD_RIGHT, false},
+                 {"gamepad hint", VK_GAMEPAD_X, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CellGrid grid = ScatteredGrid();
+        StartGame(grid);
+        const int32_t row = BI_GetCursorRow(), column = BI_GetCursorColumn();
+        if (c.shift) IN_HandleMessage(WM_KEYDOWN, VK_SHIFT, 0);  // held before: a press of its own ends a drag
+        const int ends = Plays("MoveFrame2.wav");
+        DragRow(130, 150, 90);
+        IN_HandleMessage(WM_KEYDOWN, c.key, 0);
+        EXPECT_EQ(BI_GetDragFlags(), 0u);
+        EXPECT_EQ(Plays("MoveFrame2.wav"), ends + 1);
+        for (int x = 240; x <= 310; x += 10) Move(x, 150);
+        IN_HandleMessage(WM_KEYDOWN, c.key, 0);  // the key repeats while held
+        Release(MOUSE_LEFT);
+        IN_HandleMessage(WM_KEYUP, c.key, 0);
+        if (c.shift) IN_HandleMessage(WM_KEYUP, VK_SHIFT, 0);
+        ExpectCells(ShiftedRight(grid, 2, 1));
+        EXPECT_EQ(GM_GetMovesLeft(), kMoves - 1);
+        EXPECT_EQ(BI_GetCursorRow(), row);
+        EXPECT_EQ(BI_GetCursorColumn(), column);
+        EXPECT_FALSE(BI_IsHighlightActive());
+        for (int32_t c = 0; c < 10; c++) EXPECT_EQ(At(2, c)->x, c * 60.0f) << c;
+    }
+}
+
 TEST_F(BoardTest, LineWithABlockerEndsAsItsDirectionIsDecided) {
     CellGrid grid = ScatteredGrid();
     grid.cell[2 * 10 + 7] = KIND_BLOCKER;

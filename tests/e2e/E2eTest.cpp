@@ -115,6 +115,8 @@ int ReadNumber(const Screenshot& shot, const ScreenMap& map, const std::string& 
                           r.textBottom);
 }
 
+bool White(const Screenshot& shot, const ScreenMap& map, int backX, int backY);
+
 // Pulls with the left button held, in steps, as a hand would.
 void Drag(const ScreenMap& map, double fromX, double fromY, double byX, double byY) {
     g_x->moveTo(map.x(fromX), map.y(fromY));
@@ -129,14 +131,37 @@ void Drag(const ScreenMap& map, double fromX, double fromY, double byX, double b
     g_x->release();
 }
 
+// The pull with a key pressed 90 pixels on and held (repeating) while the pointer goes on to 170:
+// the press ends the drag, so the line moves one cell.
+void DragHoldingAKey(const ScreenMap& map, double fromX, double fromY, const char* key) {
+    g_x->moveTo(map.x(fromX), map.y(fromY));
+    Sleep(60);
+    g_x->press();
+    for (int x = 10; x <= 90; x += 10) {
+        // The deciding move apart from the next, which would otherwise merge with it and decide later.
+        Sleep(x == 20 ? 300 : 40);
+        g_x->moveTo(map.x(fromX + x), map.y(fromY));
+    }
+    Sleep(80);
+    g_x->xdotool({"keydown", key});
+    for (int x = 100; x <= 170; x += 10) {
+        Sleep(100);
+        g_x->moveTo(map.x(fromX + x), map.y(fromY));
+    }
+    g_x->release();
+    Sleep(80);
+    g_x->xdotool({"keyup", key});
+}
+
 // Blockers and Stopers refuse some rows; the first row that moves must move by exactly one cell
 // and leave the others. A Rotor that turns the board starts the search again from its picture,
 // which before then holds: the picture the successful drag started from.
-bool DragARowByOneCell(const ScreenMap& map, Screenshot& before, Screenshot& after) {
+bool DragARowByOneCell(const ScreenMap& map, Screenshot& before, Screenshot& after, const char* heldKey = nullptr) {
     for (int row = 0; row < 10; ++row) {
         Cells was = BoardCells(before, map);
         if (SameRow(was[row], was[row], 1)) continue;  // a shift would not show
-        Drag(map, 30, row * 60 + 30, 60, 0);
+        if (heldKey) DragHoldingAKey(map, 30, row * 60 + 30, heldKey);
+        else Drag(map, 30, row * 60 + 30, 60, 0);
         ScreenMap now = map;
         after = Settled(now);
         Cells is = BoardCells(after, map);
@@ -387,6 +412,14 @@ TEST_F(E2e, OptionsVolumeThenStrategyGameDragMovesOneRow) {
     EXPECT_EQ(ReadNumber(dragged, map, "MainPanel->MovesOutbox", "MovesOutbox"),
               ReadNumber(playing, map, "MainPanel->MovesOutbox", "MovesOutbox") - 1);
 
+    // An arrow pressed during a drag ends it at the press, and moves no cursor while it is held.
+    Screenshot held;
+    ASSERT_TRUE(DragARowByOneCell(map, dragged, held, "Right"));
+    Keep(held, "dragged-key-held");
+    EXPECT_EQ(ReadNumber(held, map, "MainPanel->MovesOutbox", "MovesOutbox"),
+              ReadNumber(dragged, map, "MainPanel->MovesOutbox", "MovesOutbox") - 1);
+    for (int column : {0, 1}) EXPECT_FALSE(White(held, map, column * 60 + 3, 30)) << "a cursor frame shows";
+
     // Exit during a game asks first.
     Click(map, "MainPanel->MainExitButton");
     Screenshot asked = Settled(map);
@@ -584,17 +617,9 @@ TEST_F(E2e, SecondCopyIsRefusedAndLeavesTheFirstAlone) {
                                                    "SDL_AUDIODRIVER=dummy",
                                                    "XDG_RUNTIME_DIR=" + dir + "/runtime"});
     ASSERT_GT(pid, 0);
-    int code = XS_WaitExit(pid, 3000);
+    // Where the message box shows on the display, it waits for its OK.
     WindowBox box;
-    // Where the message box shows on the display, it waits for its OK. A key sent
-    // before the box listens for keys is lost, so it is sent again until the box goes.
-    if (code < 0 && g_x->findWindow("Message", box, 5000)) {
-        for (int attempt = 0; attempt < 20 && code < 0; ++attempt) {
-            g_x->xdotool({"key", "--window", std::to_string(box.id), "Return"});
-            code = XS_WaitExit(pid, 500);
-        }
-    }
-    EXPECT_EQ(code, 1);
+    EXPECT_EQ(GR_AnswerBox(*g_x, pid, "Message", &box), 1);
     EXPECT_EQ(game.read("Mervane.log"), log);
     EXPECT_EQ(game.read("Mervane.cfg"), cfg);
     if (box.id) {
@@ -627,7 +652,7 @@ TEST_F(E2e, MissingOrDamagedArchiveEndsStartUp) {
         ASSERT_TRUE(game.start(*g_x));
         // Started from the desktop, the player learns why nothing comes: a box waits for its OK.
         WindowBox box;
-        ASSERT_TRUE(g_x->findWindow("Mervane", box, 20000)) << "no message box";
+        ASSERT_TRUE(g_x->findWindow("Mervane", box, GR_HANG_MS)) << "no message box";
         Sleep(300);
         Keep(g_x->grab(box.x, box.y, box.width, box.height), std::string("failed-start-") + c.name);
         EXPECT_EQ(game.waitExit(200), -1) << "the program must wait for the player";
@@ -653,7 +678,7 @@ TEST_F(E2e, WithoutADisplayAFailedStartSaysWhyOnStandardError) {
                              {std::string("DISPLAY=") + display, "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11",
                               "SDL_AUDIODRIVER=dummy", "XDG_RUNTIME_DIR=" + dir + "/runtime", "LSAN_OPTIONS="});
         ASSERT_GT(pid, 0);
-        EXPECT_EQ(XS_WaitExit(pid, 20000), 1);
+        EXPECT_EQ(XS_WaitExit(pid, GR_HANG_MS), 1);
         std::ifstream in(errors);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const std::string log = std::filesystem::canonical(game.path("Mervane.log")).string();
@@ -699,7 +724,7 @@ TEST_F(E2e, InstalledGameKeepsThePlayersFilesInTheirOwnFolder) {
     ASSERT_GT(game, 0);
     const std::string player = home + "/.local/share/mervane/";
     std::string log;
-    for (int i = 0; i < 1000 && log.find("startup complete") == std::string::npos; ++i) {
+    for (int i = 0; i < GR_HANG_MS / 20 && log.find("startup complete") == std::string::npos; ++i) {
         Sleep(20);
         std::ifstream file(player + "Mervane.log");
         log.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -708,7 +733,7 @@ TEST_F(E2e, InstalledGameKeepsThePlayersFilesInTheirOwnFolder) {
     EXPECT_NE(log.find("reading data from \"" + prefix + "/share/games/mervane/\"\n"), std::string::npos) << log;
     EXPECT_NE(log.find("keeping settings, scores and log in \"" + player + "\"\n"), std::string::npos) << log;
     kill(game, SIGTERM);
-    EXPECT_EQ(XS_WaitExit(game, 20000), 2);
+    EXPECT_EQ(XS_WaitExit(game, GR_HANG_MS), 2);
     EXPECT_EQ(std::filesystem::file_size(player + "Mervane.cfg"), 20u);
     EXPECT_EQ(std::filesystem::file_size(player + "Player.dat"), 457u);
     for (const char* name : {"Mervane.cfg", "Player.dat", "Mervane.log"}) {
@@ -878,26 +903,32 @@ TEST_F(E2e, NoGhostIsLeftWhenADraggedRowIsBackAtRest) {
     for (int row = 0; row < 10 && !tried; ++row) {
         if (SameColour(left(rest, row), lastBlock(row))) continue;  // a ghost would not show
         const int y = row * 60 + 30;
-        g_x->moveTo(map.x(30), map.y(y));
-        g_x->press();
-        g_x->moveTo(map.x(40), map.y(y));  // decides the direction
-        Sleep(150);  // taken apart from the next move, which the window would otherwise merge with it
-        for (const char* how : {"back", "right-press"}) {
-            SCOPED_TRACE(how);
-            g_x->moveTo(map.x(60), map.y(y));  // 20 pixels to the right
-            Screenshot out = Settled(map);
-            if (!SameColour(left(out, row), lastBlock(row))) break;  // the row refuses to move
-            Keep(out, "ghost-out");
-            tried = true;
-            if (how[0] == 'b') g_x->moveTo(map.x(40), map.y(y));
-            else g_x->press(3);
-            Screenshot still = Settled(map);
-            Keep(still, std::string("ghost-") + how);
-            EXPECT_TRUE(SameColour(left(still, row), left(rest, row))) << "row " << row;
+        // The move that decides the direction must reach the game before the next one, or the two
+        // merge into one and the row stays; a busy game takes longer, so a row that stays is tried
+        // again with a longer pause before it counts as refusing.
+        for (int pause : {150, 1000, 5000}) {
+            if (tried) break;
+            g_x->moveTo(map.x(30), map.y(y));
+            g_x->press();
+            g_x->moveTo(map.x(40), map.y(y));  // decides the direction
+            Sleep(pause);
+            for (const char* how : {"back", "right-press"}) {
+                SCOPED_TRACE(how);
+                g_x->moveTo(map.x(60), map.y(y));  // 20 pixels to the right
+                Screenshot out = Settled(map);
+                if (!SameColour(left(out, row), lastBlock(row))) break;  // the row stayed
+                Keep(out, "ghost-out");
+                tried = true;
+                if (how[0] == 'b') g_x->moveTo(map.x(40), map.y(y));
+                else g_x->press(3);
+                Screenshot still = Settled(map);
+                Keep(still, std::string("ghost-") + how);
+                EXPECT_TRUE(SameColour(left(still, row), left(rest, row))) << "row " << row;
+            }
+            g_x->release(3);
+            g_x->release();
+            Settled(map);
         }
-        g_x->release(3);
-        g_x->release();
-        Settled(map);
     }
     EXPECT_TRUE(tried);
     CloseByCloseBox(game);

@@ -122,10 +122,27 @@ int GameRun::waitExit(int timeoutMs) {
 }
 
 int GameRun::answerBox(const XSession& x, const WindowBox& box) {
-    int code = -1;
-    for (int attempt = 0; attempt < 20 && code < 0; ++attempt) {
-        x.xdotool({"key", "--window", std::to_string(box.id), "Return"});
-        code = waitExit(500);
-    }
+    if (m_pid <= 0) return -1;
+    const int code = GR_PressOk(x, m_pid, box);
+    if (code >= 0) m_pid = -1;
     return code;
+}
+
+int GR_PressOk(const XSession& x, pid_t pid, const WindowBox& box) {
+    int code = XS_WaitExit(pid, 0);
+    for (int attempt = 0; attempt < GR_HANG_MS / 500 && code < 0 && x.windowExists(box.id); ++attempt) {
+        x.xdotool({"key", "--window", std::to_string(box.id), "Return"});
+        code = XS_WaitExit(pid, 500);
+    }
+    return code < 0 ? XS_WaitExit(pid, GR_HANG_MS) : code;
+}
+
+int GR_AnswerBox(const XSession& x, pid_t pid, const char* caption, WindowBox* box) {
+    WindowBox found;
+    int code = XS_WaitExit(pid, 0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(GR_HANG_MS);
+    while (code < 0 && !x.findWindow(caption, found, 0) && std::chrono::steady_clock::now() < end)
+        code = XS_WaitExit(pid, 50);
+    if (box) *box = found;
+    return code >= 0 ? code : GR_PressOk(x, pid, found);
 }

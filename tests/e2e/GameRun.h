@@ -17,6 +17,11 @@ struct ScreenMap {
 };
 ScreenMap GR_MapWindow(const WindowBox& window);
 
+// What a wait for the program allows: it only catches a hang. On two cores loaded by four busy
+// loops a start-up took up to 1.5 s and an end 1.0 s under the sanitizers (1.3 s and 0.5 s
+// optimised); a second clone's test run may load them more, and this is far more than ten times it.
+const int GR_HANG_MS = 60000;
+
 class GameRun {
 public:
     // Copies the game folder into folder (emptied first).
@@ -33,11 +38,11 @@ public:
     // Starts the program from another working folder; wrapper (e.g. valgrind) goes in front.
     bool start(const XSession& x, const std::string& wrapper = "");
     // Waits for the window and maps the back buffer onto it.
-    bool waitWindow(const XSession& x, ScreenMap& map, int timeoutMs = 20000) const;
+    bool waitWindow(const XSession& x, ScreenMap& map, int timeoutMs = GR_HANG_MS) const;
     // Waits for a line in the log.
-    bool waitLog(const std::string& text, int timeoutMs = 20000) const;
+    bool waitLog(const std::string& text, int timeoutMs = GR_HANG_MS) const;
     // Exit code, or -1 when still running after timeoutMs.
-    int waitExit(int timeoutMs = 20000);
+    int waitExit(int timeoutMs = GR_HANG_MS);
     // Presses OK on a message box of the program's until the program ends; its exit code.
     // A key sent before the box listens for keys is lost, so it is sent again until the box goes.
     int answerBox(const XSession& x, const WindowBox& box);
@@ -48,6 +53,13 @@ private:
     std::string m_runtime;  // the instance lock lives here, so other runs on this machine do not count
     pid_t m_pid = -1;
 };
+
+// Presses OK on a program's box until the program ends: its exit code, or -1 when it runs on past
+// the hang limit. A key sent before the box listens for keys is lost, so it is sent again until the
+// box goes. AnswerBox first waits for the box with this caption (it fills box when given); a program
+// that ends before any box shows gives its code as it is.
+int GR_PressOk(const XSession& x, pid_t pid, const WindowBox& box);
+int GR_AnswerBox(const XSession& x, pid_t pid, const char* caption, WindowBox* box = nullptr);
 
 // A picture that stays the same for a while: animations and fades are over, and the
 // window has stopped moving. Updates box to where the window now is; the last picture.

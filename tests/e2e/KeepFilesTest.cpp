@@ -33,7 +33,6 @@ std::map<std::string, LayoutRect> g_layout;
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 const int kBurstRounds = 2000;  // each a drag and a half: about 5 messages; a second or two of input
-const double kBurstSeconds = 30;  // the rounds are sent again and again for this long
 const std::string kWindowed = RecordInts({1, 10, 1, 60, 60});  // Timetrial, windowed at scale 1
 
 // The default record, but with a name of its own and (when low) a Timetrial table any game beats.
@@ -74,7 +73,7 @@ bool Shows(const ScreenMap& map, const std::string& path, const std::string& pic
 // Clicks until the control shows the picture it should lead to (a click during a fade is lost).
 bool ClickUntil(const ScreenMap& map, const std::string& path, const std::string& shownPath,
                 const std::string& picture) {
-    for (int attempt = 0; attempt < 40; ++attempt) {
+    for (int attempt = 0; attempt < GR_HANG_MS / 100; ++attempt) {
         if (Shows(map, shownPath, picture)) return true;
         if (attempt % 5 == 0) Click(map, path);
         Sleep(100);
@@ -96,11 +95,11 @@ ScreenMap Placed(const GameRun& game) {
         last = now;
     }
     map = GR_MapWindow(last);
-    for (int i = 0; i < 100 && !Shows(map, "StartPanel->GameModePanel", "GameModePanel"); ++i) Sleep(100);
+    for (int i = 0; i < GR_HANG_MS / 100 && !Shows(map, "StartPanel->GameModePanel", "GameModePanel"); ++i) Sleep(100);
     return map;
 }
 
-bool WaitFile(const GameRun& game, const std::string& name, const std::string& part, int timeoutMs = 10000) {
+bool WaitFile(const GameRun& game, const std::string& name, const std::string& part, int timeoutMs = GR_HANG_MS) {
     for (auto end = Clock::now() + std::chrono::milliseconds(timeoutMs); Clock::now() < end; Sleep(20))
         if (game.read(name).find(part) != std::string::npos) return true;
     return false;
@@ -114,8 +113,8 @@ int Mode(const std::string& path) {
 // Presses OK on the box that says settings and scores are not kept, until it goes; the game plays on.
 bool AnswerNotKeptBox() {
     WindowBox box;
-    if (!g_x->findWindow("Mervane", box, 20000)) return false;
-    for (int attempt = 0; attempt < 20 && g_x->windowExists(box.id); ++attempt) {
+    if (!g_x->findWindow("Mervane", box, GR_HANG_MS)) return false;
+    for (int attempt = 0; attempt < GR_HANG_MS / 300 && g_x->windowExists(box.id); ++attempt) {
         g_x->xdotool({"key", "--window", std::to_string(box.id), "Return"});
         Sleep(300);
     }
@@ -156,7 +155,7 @@ protected:
         ScreenMap map;
         if (!game.waitWindow(*g_x, map)) return -1;
         g_x->closeBox(map.window.id);
-        return game.waitExit(10000);
+        return game.waitExit();
     }
 };
 }  // namespace
@@ -260,7 +259,7 @@ TEST_F(KeepFiles, AFifoInAFilesPlaceIsRefusedAndNeverWaitedOn) {
         if (c.code == 1) {
             // A start that fails says so in a box that waits for its OK.
             WindowBox box;
-            ASSERT_TRUE(g_x->findWindow("Mervane", box, 10000)) << "no message box";
+            ASSERT_TRUE(g_x->findWindow("Mervane", box, GR_HANG_MS)) << "no message box";
             EXPECT_EQ(game.answerBox(*g_x, box), 1);
         } else {
             if (c.told) {
@@ -296,22 +295,40 @@ TEST_F(KeepFiles, EveryEndSignalEndsThroughTheNormalCloseAlsoInTheBackground) {
         g_x->takeFocus();
         Sleep(300);
         kill(game.pid(), signal);
-        EXPECT_EQ(game.waitExit(5000), 2);
+        EXPECT_EQ(game.waitExit(), 2);
         g_x->dropFocus();
         EXPECT_EQ(game.read("Mervane.cfg"), kWindowed);
         EXPECT_NE(game.read("Mervane.log").find("shutdown complete\n"), std::string::npos);
     }
 }
 
+// The burst is queued while the game is stopped, the close box behind it; the game goes on only
+// then, so the close must overtake every message of the backlog. Without loose panel files each
+// reload key in the backlog leaves its lines in the log: none may be there.
 TEST_F(KeepFiles, TheCloseBoxIsHeardAtOnceAfterABurstOfInput) {
     const std::string dir = folder();
     GameRun game(dir);
+    fs::remove_all(game.path("Data"));
     game.write("Mervane.cfg", RecordInts({2, 10, 1, 60, 60}));  // Strategy: no clock ends the game
     game.write("Player.dat", Player("Mervane"));
     ASSERT_TRUE(game.start(*g_x));
     const ScreenMap map = Placed(game);
     ASSERT_TRUE(ClickUntil(map, "StartPanel->StartButton", "MainPanel->MovesOutbox", "MovesOutbox"));
-    // Drags on the board and keys, as fast as xdotool sends them.
+    const std::string reloadFailed = "ERROR opening file \"";
+    auto reloads = [&] {
+        const std::string log = game.read("Mervane.log");
+        int count = 0;
+        for (size_t at = log.find(reloadFailed); at != std::string::npos; at = log.find(reloadFailed, at + 1)) ++count;
+        return count;
+    };
+    // One reload, heard: the lines it leaves.
+    g_x->key("ctrl+r");
+    ASSERT_TRUE(WaitFile(game, "Mervane.log", reloadFailed));
+    Sleep(300);
+    const int perReload = reloads();
+    ASSERT_GT(perReload, 0);
+
+    // Drags on the board, keys and reloads, as fast as xdotool sends them.
     const std::string script = dir + "/burst.xdo";
     {
         std::ofstream out(script);
@@ -320,25 +337,17 @@ TEST_F(KeepFiles, TheCloseBoxIsHeardAtOnceAfterABurstOfInput) {
             out << "mousemove " << x << " " << y << "\nmousedown 1\nmousemove " << x + 45 << " " << y
                 << "\nmousemove " << x + 70 << " " << y + 3 << "\nmouseup 1\n";
             if (i % 8 == 0) out << "key --delay 0 a\n";
+            if (i % 50 == 0) out << "key --delay 0 ctrl+r\n";
         }
     }
-    const auto burst = Clock::now();
-    double burstSeconds = 0;
-    do {
-        // Under the sanitizers a script takes 2-3 s to send, and once took over ten: only the close
-        // after the burst is timed.
-        ASSERT_TRUE(g_x->xdotool({script}, 60000));
-        burstSeconds = std::chrono::duration<double>(Clock::now() - burst).count();
-    } while (burstSeconds < kBurstSeconds);
-    // For a look: the board after the burst, drawn as ever.
-    g_x->grab(map.window.x, map.window.y, map.window.width, map.window.height).savePng(game.folder() + "/burst.png");
-    const auto asked = Clock::now();
+    ASSERT_EQ(kill(game.pid(), SIGSTOP), 0);
+    // Under the sanitizers a script takes 2-3 s to send, and once took over ten; this only catches a hang.
+    EXPECT_TRUE(g_x->xdotool({script}, 60000));
     g_x->closeBox(map.window.id);
-    EXPECT_EQ(game.waitExit(2000), 2) << "after a burst of " << burstSeconds << " s";
-    const double closeSeconds = std::chrono::duration<double>(Clock::now() - asked).count();
-    RecordProperty("burst_seconds", std::to_string(burstSeconds));
-    RecordProperty("close_seconds", std::to_string(closeSeconds));
-    std::printf("burst %.1f s, gone %.2f s after the close box\n", burstSeconds, closeSeconds);
+    ASSERT_EQ(kill(game.pid(), SIGCONT), 0);
+    EXPECT_EQ(game.waitExit(), 2);
+    EXPECT_EQ(reloads(), perReload) << "input queued ahead of the close was dispatched before it";
+    EXPECT_NE(game.read("Mervane.log").find("shutdown complete\n"), std::string::npos);
 }
 
 TEST_F(KeepFiles, AFullDiskLeavesEveryFileAsItWas) {
@@ -425,14 +434,7 @@ pid_t StartAs(const Account& a, const std::string& program) {
 // A second copy says "Mervane is already running" in a box that waits for its OK: pressed until
 // the copy ends; its exit code (a copy still running then is killed).
 int RefusedCopyEnds(pid_t pid) {
-    int code = XS_WaitExit(pid, 3000);
-    WindowBox box;
-    if (code < 0 && g_x->findWindow("Message", box, 10000)) {
-        for (int attempt = 0; attempt < 20 && code < 0; ++attempt) {
-            g_x->xdotool({"key", "--window", std::to_string(box.id), "Return"});
-            code = XS_WaitExit(pid, 500);
-        }
-    }
+    const int code = GR_AnswerBox(*g_x, pid, "Message");
     if (code < 0) {
         kill(pid, SIGKILL);
         XS_WaitExit(pid, 5000);
@@ -440,7 +442,7 @@ int RefusedCopyEnds(pid_t pid) {
     return code;
 }
 
-bool WaitText(const std::function<std::string()>& read, const std::string& part, int timeoutMs = 20000) {
+bool WaitText(const std::function<std::string()>& read, const std::string& part, int timeoutMs = GR_HANG_MS) {
     for (auto end = Clock::now() + std::chrono::milliseconds(timeoutMs); Clock::now() < end; Sleep(20))
         if (read().find(part) != std::string::npos) return true;
     return false;
@@ -471,7 +473,7 @@ TEST_F(KeepFiles, TwoAccountsPlayFromOneInstalledGameAtOnceButOneAccountRunsOneC
     // Both still play, and end as ever.
     for (pid_t pid : {one, two}) {
         kill(pid, SIGTERM);
-        const int ended = XS_WaitExit(pid, 20000);
+        const int ended = XS_WaitExit(pid, GR_HANG_MS);
         EXPECT_EQ(ended, 2);
         if (ended < 0) kill(pid, SIGKILL);
     }
@@ -597,7 +599,7 @@ TEST_F(KeepFiles, AFolderThatCannotBeWrittenStillGivesThePlayersFilesWithOneLine
         EXPECT_EQ(map.window.width, 800);
         EXPECT_EQ(map.window.height, 600);
         g_x->closeBox(map.window.id);
-        EXPECT_EQ(XS_WaitExit(pid, 20000), 2);
+        EXPECT_EQ(XS_WaitExit(pid, GR_HANG_MS), 2);
         const std::string said = ReadFile(errors);
         EXPECT_EQ(Count(said, "cannot be written"), 1u) << said;
         EXPECT_NE(said.find("the folder \"" + player + "/\" cannot be written: Permission denied\n"), std::string::npos)
@@ -632,7 +634,7 @@ TEST_F(KeepFiles, WithoutARuntimeFolderTheLockLiesInTheGameFolderAndAClosedStand
     ASSERT_GT(second, 0);
     EXPECT_EQ(RefusedCopyEnds(second), 1) << "the lock in the game folder still keeps out a second copy";
     kill(first, SIGTERM);
-    EXPECT_EQ(XS_WaitExit(first, 20000), 2);
+    EXPECT_EQ(XS_WaitExit(first, GR_HANG_MS), 2);
     EXPECT_EQ(game.read(lock), "") << "nothing meant for standard error lands in a file of the game's";
     EXPECT_NE(game.read("Mervane.log").find("shutdown complete\n"), std::string::npos);
 }

@@ -12,6 +12,8 @@
 #include "platform/PL_Device.h"
 #include "platform/PL_DeviceAccess.h"
 #include "platform/PL_Draw.h"
+#include "platform/PL_Texture.h"
+#include "platform/PL_TextureAccess.h"
 #include "tests/graphics/GraphicsFixture.h"
 #include "tools/lib/FontMetrics.h"
 #include "tools/lib/PngWriter.h"
@@ -357,6 +359,36 @@ TEST_F(SpriteTest, LostDeviceCycleRebuildsTexturesOnFirstDraw) {
     EXPECT_EQ(Pixel(5, 5), 0xFFFFFFu);
     GS_ReleaseSprite(&a);
     GS_ReleaseSprite(&b);
+}
+
+// The device takes the texels only at the first draw: a refusal there is told once, and once
+// more as a reloading when a reset has given the texture its second chance.
+TEST_F(SpriteTest, ATextureRefusedAtItsFirstDrawIsLoggedOnceNotEveryFrame) {
+    Start();
+    Sprite a = Load("Square.spr");
+    PL_SetTextureUploadsRefusedForTests(true);
+    for (int i = 0; i < 50; ++i) Frame(kBlue, [&] { GS_DrawSprite(a); });
+    EXPECT_EQ(Pixel(105, 60), 0x0000FFu);  // drawn as nothing
+    EXPECT_EQ(Count(Log(), "ERROR loading texture \"Square.png\" failed\n"), 1) << Log();
+
+    PL_SetDeviceLostForTests(true);
+    GS_Present();
+    PL_SetDeviceLostForTests(false);
+    GS_ResetDevice();
+    for (int i = 0; i < 50; ++i) Frame(kBlue, [&] { GS_DrawSprite(a); });
+    EXPECT_EQ(Count(Log(), "ERROR reloading texture \"Square.png\" failed\n"), 1) << Log();
+    EXPECT_EQ(Count(Log(), "ERROR loading texture"), 1);
+
+    // Taken at the next reset's second chance.
+    PL_SetTextureUploadsRefusedForTests(false);
+    PL_SetDeviceLostForTests(true);
+    GS_Present();
+    PL_SetDeviceLostForTests(false);
+    GS_ResetDevice();
+    Frame(kBlue, [&] { GS_DrawSprite(a); });
+    EXPECT_EQ(Pixel(105, 60), 0xFF0000u);
+    EXPECT_EQ(Count(Log(), "texture \"Square.png\" failed\n"), 2);
+    GS_ReleaseSprite(&a);
 }
 
 TEST_F(SpriteTest, BatchedDrawingGivesTheSamePictureWithFewerCalls) {

@@ -1,0 +1,5 @@
+#include "core/Box.h"
+
+#include "platform/PL_PngQueue.h"
+
+void BOX_PrepareToShow() { PL_FinishPngDecoding(); }
