@@ -114,12 +114,29 @@ bool m_appStartTracker() {
 }
 
 bool m_appStartFiles() { return FS_Startup(FS_SOURCE_DISK) == RESULT_OK; }
+// The pictures at 2× and 3× are for large screens only: without them the game draws at 1×.
+const char* const kScaledArchives[] = {"Mervane-2x.fd", "Mervane-3x.fd"};
+
 bool m_appOpenArchive() {
     const int32_t result = FD_Startup(m_appDataPath("Mervane.fd").c_str());
     // Another program's lock: the player's copy is sound.
     if (result == RESULT_NOT_OPENED && FS_GetLastError() == FS_ERROR_IN_USE)
         m_failureText = "the game data file Mervane.fd is in use by another program";
-    return result == RESULT_OK;
+    if (result != RESULT_OK) return false;
+    // One line for all of them (a log line is short): a damaged one is a warning, missing ones are only told.
+    std::string refused;
+    bool damaged = false;
+    for (int32_t scale = 2; scale <= FD_LARGEST_SCALE; ++scale) {
+        const int32_t larger = FD_StartupScaled(scale, m_appDataPath(kScaledArchives[scale - 2]).c_str());
+        if (larger == RESULT_OK) continue;
+        damaged = damaged || larger != RESULT_NOT_OPENED;
+        refused += std::string(refused.empty() ? "" : ", ") + kScaledArchives[scale - 2] + " " +
+                   (larger == RESULT_NOT_OPENED ? "missing" : FD_GetRefusal());
+    }
+    if (!refused.empty())
+        LOG_Write((damaged ? LOG_WARNING : LOG_MESSAGE) | LOG_FILE, "pictures for large screens not used: %s\n",
+                  refused.c_str());
+    return true;
 }
 
 bool m_appStartClock() {

@@ -6,6 +6,7 @@
 # picture against the bare window's, and where the start-up time goes; where
 # sgt-puzzles is installed, its Sixteen beside them.
 # Usage: bench/measure.sh [--baseline COMMIT|none] [--build DIR] [--rounds N] [--pairs N] [--seconds S]
+#                         [--screen WxH] [--full-screen]
 #   --baseline  the commit to compare with (d3f1803, the last one before the still-picture work)
 #   --build     a build folder of the work tree to use (default: a fresh one in the temporary folder)
 # Everything else happens in a temporary folder of its own, so two runs at once do not clash.
@@ -19,8 +20,9 @@ while [ $# -gt 0 ]; do
     case "$1" in
         --baseline) baseline="$2"; shift 2 ;;
         --build) build="$(cd "$2" 2>/dev/null && pwd || echo "$2")"; shift 2 ;;
-        --rounds|--pairs|--seconds) measure_args+=("$1" "$2"); shift 2 ;;
-        *) echo "usage: bench/measure.sh [--baseline COMMIT|none] [--build DIR] [--rounds N] [--pairs N] [--seconds S]" >&2; exit 2 ;;
+        --rounds|--pairs|--seconds|--screen) measure_args+=("$1" "$2"); shift 2 ;;
+        --full-screen) measure_args+=("$1"); shift ;;
+        *) echo "usage: bench/measure.sh [--baseline COMMIT|none] [--build DIR] [--rounds N] [--pairs N] [--seconds S] [--screen WxH] [--full-screen]" >&2; exit 2 ;;
     esac
 done
 work="$(mktemp -d "${TMPDIR:-/tmp}/mervane-measure.XXXXXX")"

@@ -1,5 +1,6 @@
 #include "files/FS_DataFile.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -9,7 +10,8 @@
 #include "files/FS_Main.h"
 
 struct DataFile {
-    const char* name;  // into the directory: the stored path after its last backslash
+    const char* name;
+    int32_t archive;  // index into the archives: the scale less one  // into the directory: the stored path after its last backslash
     uint8_t* buffer;
     int32_t entry;
     int32_t slot;
@@ -36,12 +38,20 @@ enum {
 const char FD_ID[] = "fd";
 const char FD_VERSION[] = "1.0";
 
+// The main archive and, where they were found whole, its pictures at 2× and 3×.
+struct Archive {
+    FileHandle file;
+    uint8_t header[FD_HEADER_SIZE];
+    uint8_t* directory;
+    int32_t entryCount;
+    bool open;
+};
+Archive m_archives[FD_LARGEST_SCALE];
+Archive& m_main = m_archives[0];
 bool m_started = false;
-FileHandle m_archive = nullptr;
-uint8_t m_header[FD_HEADER_SIZE];
-uint8_t* m_directory = nullptr;
-int32_t m_entryCount = 0;
 int32_t m_openCount = 0;
+// Why the last archive checked was refused.
+char m_why[FD_FOLDER_LENGTH + 160];
 DataFile* m_slots[FD_SLOT_COUNT];
 char m_folder[FD_FOLDER_LENGTH + 1];
 bool m_folderKept = true;
@@ -54,105 +64,110 @@ int32_t m_fdReadInt32(const uint8_t* at) {
     return result;
 }
 
-const uint8_t* m_fdEntry(int32_t index) { return m_directory + static_cast<size_t>(index) * FD_ENTRY_SIZE; }
-const char* m_fdEntryPath(int32_t index) { return reinterpret_cast<const char*>(m_fdEntry(index)); }
-int32_t m_fdEntryOffset(int32_t index) { return m_fdReadInt32(m_fdEntry(index) + FD_ENTRY_OFFSET_AT); }
-int32_t m_fdEntrySize(int32_t index) { return m_fdReadInt32(m_fdEntry(index) + FD_ENTRY_SIZE_AT); }
+const uint8_t* m_fdEntry(const Archive& a, int32_t index) {
+    return a.directory + static_cast<size_t>(index) * FD_ENTRY_SIZE;
+}
+const char* m_fdEntryPath(const Archive& a, int32_t index) { return reinterpret_cast<const char*>(m_fdEntry(a, index)); }
+int32_t m_fdEntryOffset(const Archive& a, int32_t index) { return m_fdReadInt32(m_fdEntry(a, index) + FD_ENTRY_OFFSET_AT); }
+int32_t m_fdEntrySize(const Archive& a, int32_t index) { return m_fdReadInt32(m_fdEntry(a, index) + FD_ENTRY_SIZE_AT); }
 
-void m_fdCloseArchive() {
-    FS_CloseFile(m_archive);
-    if (m_directory) MEM_FREE(m_directory);
-    m_directory = nullptr;
-    m_entryCount = 0;
+void m_fdCloseArchive(Archive& a) {
+    FS_CloseFile(a.file);
+    if (a.directory) MEM_FREE(a.directory);
+    a.directory = nullptr;
+    a.entryCount = 0;
+    a.open = false;
+}
+
+bool m_fdRefuse(const char* format, ...) __attribute__((format(printf, 1, 2)));
+bool m_fdRefuse(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vsnprintf(m_why, sizeof m_why, format, args);
+    va_end(args);
+    return false;
 }
 
 // The sum of every byte after the header as signed bytes; unreadable bytes count as 0.
-uint32_t m_fdChecksum(uint32_t fileSize) {
+uint32_t m_fdChecksum(Archive& a, uint32_t fileSize) {
     uint32_t sum = 0;
-    if (FS_SeekFile(m_archive, FD_HEADER_SIZE, FS_SEEK_BEGIN) != RESULT_OK) return sum;
+    if (FS_SeekFile(a.file, FD_HEADER_SIZE, FS_SEEK_BEGIN) != RESULT_OK) return sum;
     int8_t chunk[FD_CHECKSUM_CHUNK];
     for (uint32_t left = fileSize - FD_HEADER_SIZE; left > 0;) {
         uint32_t count = left < sizeof chunk ? left : static_cast<uint32_t>(sizeof chunk);
         memset(chunk, 0, count);
-        if (FS_ReadFile(m_archive, chunk, count) != RESULT_OK) break;
+        if (FS_ReadFile(a.file, chunk, count) != RESULT_OK) break;
         for (uint32_t i = 0; i < count; ++i) sum += static_cast<uint32_t>(static_cast<int32_t>(chunk[i]));
         left -= count;
     }
     return sum;
 }
 
-bool m_fdCheckHeader(uint32_t fileSize) {
-    memset(m_header, 0, sizeof m_header);
+// Each check leaves its reason in m_why.
+bool m_fdCheckHeader(Archive& a, uint32_t fileSize) {
+    memset(a.header, 0, sizeof a.header);
     // The sizes of 4 GiB or more, and none that could not be told: no archive is that big.
-    if (fileSize == 0xFFFFFFFFu) {
-        LOG_Write(LOG_ERROR | LOG_FILE, "invalid header: file of 4 GiB or more\n");
-        return false;
-    }
-    if (fileSize < FD_HEADER_SIZE || FS_ReadFile(m_archive, m_header, FD_HEADER_SIZE) != RESULT_OK) {
-        LOG_Write(LOG_ERROR | LOG_FILE, "invalid header: file of %u bytes\n", fileSize);
-        return false;
-    }
-    const char* id = reinterpret_cast<const char*>(m_header);
-    if (strncmp(id, FD_ID, FD_ID_SIZE) != 0) {
-        LOG_Write(LOG_ERROR | LOG_FILE, "invalid id: %.*s\n", FD_ID_SIZE, id);
-        return false;
-    }
-    const char* version = reinterpret_cast<const char*>(m_header + FD_VERSION_OFFSET);
-    if (strncmp(version, FD_VERSION, FD_VERSION_SIZE) != 0) {
-        LOG_Write(LOG_ERROR | LOG_FILE, "invalid version, file:%.*s, system:%s\n", FD_VERSION_SIZE, version, FD_VERSION);
-        return false;
-    }
-    if (m_fdChecksum(fileSize) != static_cast<uint32_t>(m_fdReadInt32(m_header + FD_CHECKSUM_OFFSET))) {
-        LOG_Write(LOG_ERROR | LOG_FILE, "error in file\n");
-        return false;
-    }
+    if (fileSize == 0xFFFFFFFFu) return m_fdRefuse("invalid header: file of 4 GiB or more");
+    if (fileSize < FD_HEADER_SIZE || FS_ReadFile(a.file, a.header, FD_HEADER_SIZE) != RESULT_OK)
+        return m_fdRefuse("invalid header: file of %u bytes", fileSize);
+    const char* id = reinterpret_cast<const char*>(a.header);
+    if (strncmp(id, FD_ID, FD_ID_SIZE) != 0) return m_fdRefuse("invalid id: %.*s", FD_ID_SIZE, id);
+    const char* version = reinterpret_cast<const char*>(a.header + FD_VERSION_OFFSET);
+    if (strncmp(version, FD_VERSION, FD_VERSION_SIZE) != 0)
+        return m_fdRefuse("invalid version, file:%.*s, system:%s", FD_VERSION_SIZE, version, FD_VERSION);
+    if (m_fdChecksum(a, fileSize) != static_cast<uint32_t>(m_fdReadInt32(a.header + FD_CHECKSUM_OFFSET)))
+        return m_fdRefuse("error in file");
     return true;
 }
 
-bool m_fdReadDirectory(uint32_t fileSize) {
-    int32_t count = m_fdReadInt32(m_header + FD_COUNT_OFFSET);
-    if (count < 0 || FD_HEADER_SIZE + static_cast<int64_t>(count) * FD_ENTRY_SIZE > fileSize) {
-        LOG_Write(LOG_ERROR | LOG_FILE, "invalid entry count: %d\n", count);
-        return false;
-    }
+bool m_fdReadDirectory(Archive& a, uint32_t fileSize) {
+    int32_t count = m_fdReadInt32(a.header + FD_COUNT_OFFSET);
+    if (count < 0 || FD_HEADER_SIZE + static_cast<int64_t>(count) * FD_ENTRY_SIZE > fileSize)
+        return m_fdRefuse("invalid entry count: %d", count);
     size_t bytes = static_cast<size_t>(count) * FD_ENTRY_SIZE;
-    m_directory = static_cast<uint8_t*>(MEM_ALLOC(bytes));
-    if (!m_directory) {
-        LOG_Write(LOG_ERROR | LOG_FILE, "unable to allocate the directory of %d entries\n", count);
-        return false;
-    }
-    m_entryCount = count;
-    memset(m_directory, 0, bytes);
-    if (FS_SeekFile(m_archive, FD_HEADER_SIZE, FS_SEEK_BEGIN) != RESULT_OK ||
-        (bytes > 0 && FS_ReadFile(m_archive, m_directory, static_cast<uint32_t>(bytes)) != RESULT_OK)) {
-        LOG_Write(LOG_ERROR | LOG_FILE, "unable to read the directory\n");
-        return false;
-    }
+    a.directory = static_cast<uint8_t*>(MEM_ALLOC(bytes));
+    if (!a.directory) return m_fdRefuse("unable to allocate the directory of %d entries", count);
+    a.entryCount = count;
+    memset(a.directory, 0, bytes);
+    if (FS_SeekFile(a.file, FD_HEADER_SIZE, FS_SEEK_BEGIN) != RESULT_OK ||
+        (bytes > 0 && FS_ReadFile(a.file, a.directory, static_cast<uint32_t>(bytes)) != RESULT_OK))
+        return m_fdRefuse("unable to read the directory");
     // Lookups and maps trust these fields from here on.
     for (int32_t i = 0; i < count; ++i) {
-        if (!memchr(m_fdEntry(i), 0, FD_PATH_SIZE)) {
-            LOG_Write(LOG_ERROR | LOG_FILE, "invalid entry %d: path not terminated\n", i);
-            return false;
-        }
-        int32_t offset = m_fdEntryOffset(i);
-        int32_t size = m_fdEntrySize(i);
-        if (offset < 0 || size < 0 || static_cast<int64_t>(offset) + size > fileSize) {
-            LOG_Write(LOG_ERROR | LOG_FILE, "invalid entry %d \"%s\": offset %d size %d outside the file\n", i,
-                      m_fdEntryPath(i), offset, size);
-            return false;
-        }
+        if (!memchr(m_fdEntry(a, i), 0, FD_PATH_SIZE)) return m_fdRefuse("invalid entry %d: path not terminated", i);
+        int32_t offset = m_fdEntryOffset(a, i);
+        int32_t size = m_fdEntrySize(a, i);
+        if (offset < 0 || size < 0 || static_cast<int64_t>(offset) + size > fileSize)
+            return m_fdRefuse("invalid entry %d \"%s\": offset %d size %d outside the file", i,
+                              m_fdEntryPath(a, i), offset, size);
     }
     return true;
 }
 
-int32_t m_fdFindEntry(const char* name) {
+// Opens and checks one archive; false with the reason in m_why.
+bool m_fdOpenArchive(Archive& a, const char* archivePath, bool* missing = nullptr) {
+    if (missing) *missing = false;
+    if (FS_OpenFile(archivePath, &a.file, FS_ACCESS_READ, FS_OPEN_EXISTING) != RESULT_OK) {
+        if (missing) *missing = true;
+        return m_fdRefuse("unable to open FD file:\"%s\"", archivePath ? archivePath : "");
+    }
+    uint32_t fileSize = FS_GetFileSize(a.file);
+    if (!m_fdCheckHeader(a, fileSize) || !m_fdReadDirectory(a, fileSize)) {
+        m_fdCloseArchive(a);
+        return false;
+    }
+    a.open = true;
+    return true;
+}
+
+int32_t m_fdFindEntry(const Archive& a, const char* name) {
     // The key starts at a backslash so it only matches whole path components; longer names are cut.
     char key[FD_KEY_LENGTH];
     size_t keyLength = 0;
     if (name[0] != '\\') key[keyLength++] = '\\';
     for (const char* c = name; *c && keyLength < FD_KEY_LENGTH; ++c) key[keyLength++] = *c;
-    for (int32_t i = 0; i < m_entryCount; ++i) {
-        const char* path = m_fdEntryPath(i);
+    for (int32_t i = 0; i < a.entryCount; ++i) {
+        const char* path = m_fdEntryPath(a, i);
         size_t length = strlen(path);
         if (length < keyLength) continue;
         if (memcmp(path + length - keyLength, key, keyLength) == 0) return i;
@@ -179,7 +194,7 @@ void m_fdReportOpenFiles() {
     for (int32_t i = 0; i < FD_SLOT_COUNT; ++i) {
         if (!m_slots[i]) continue;
         LOG_Write(LOG_MESSAGE | LOG_FILE, "%d) file \"%s\" from \"%s\"\n", i, m_slots[i]->name,
-                  FS_GetFileName(m_archive));
+                  FS_GetFileName(m_archives[m_slots[i]->archive].file));
         DataFileHandle handle = &m_slots[i];
         FD_CloseFile(handle);
     }
@@ -188,15 +203,14 @@ void m_fdReportOpenFiles() {
 
 int32_t FD_Startup(const char* archivePath) {
     if (m_started) return RESULT_OK;
-    if (FS_OpenFile(archivePath, &m_archive, FS_ACCESS_READ, FS_OPEN_EXISTING) != RESULT_OK) {
-        LOG_Write(LOG_ERROR | LOG_FILE, "unable to open FD file:\"%s\"\n", archivePath ? archivePath : "");
-        // On a line of its own, so a long path does not cut it off.
-        LOG_Write(LOG_ERROR | LOG_FILE, "the reason: %s\n", FS_GetLastErrorText());
-        return RESULT_NOT_OPENED;
-    }
-    uint32_t fileSize = FS_GetFileSize(m_archive);
-    if (!m_fdCheckHeader(fileSize) || !m_fdReadDirectory(fileSize)) {
-        m_fdCloseArchive();
+    bool missing = false;
+    if (!m_fdOpenArchive(m_main, archivePath, &missing)) {
+        LOG_Write(LOG_ERROR | LOG_FILE, "%s\n", m_why);
+        if (missing) {
+            // On a line of its own, so a long path does not cut it off.
+            LOG_Write(LOG_ERROR | LOG_FILE, "the reason: %s\n", FS_GetLastErrorText());
+            return RESULT_NOT_OPENED;
+        }
         return RESULT_FAILED;
     }
     LOG_Write(LOG_MESSAGE | LOG_FILE, "file \"%s\" loaded\n", archivePath);
@@ -205,19 +219,36 @@ int32_t FD_Startup(const char* archivePath) {
     return RESULT_OK;
 }
 
+int32_t FD_StartupScaled(int32_t scale, const char* archivePath) {
+    if (!m_started || scale < 2 || scale > FD_LARGEST_SCALE) return RESULT_FAILED;
+    Archive& a = m_archives[scale - 1];
+    if (a.open) return RESULT_OK;
+    bool missing = false;
+    if (!m_fdOpenArchive(a, archivePath, &missing)) return missing ? RESULT_NOT_OPENED : RESULT_FAILED;
+    return RESULT_OK;
+}
+
+const char* FD_GetRefusal() { return m_why; }
+
+bool FD_HasScale(int32_t scale) { return m_started && scale >= 1 && scale <= FD_LARGEST_SCALE && m_archives[scale - 1].open; }
+
 void FD_Shutdown() {
     if (!m_started) return;
     m_fdReportOpenFiles();
-    m_fdCloseArchive();
+    for (Archive& a : m_archives)
+        if (a.open) m_fdCloseArchive(a);
     m_fdKeepFolder("");
     m_started = false;
 }
 
-int32_t FD_OpenFile(const char* name, DataFileHandle* handle) {
+int32_t FD_OpenFile(const char* name, DataFileHandle* handle) { return FD_OpenScaledFile(1, name, handle); }
+
+int32_t FD_OpenScaledFile(int32_t scale, const char* name, DataFileHandle* handle) {
     if (!handle) return RESULT_FAILED;
     *handle = nullptr;
-    if (!m_started || !name) return RESULT_FAILED;
-    int32_t entry = m_fdFindEntry(name);
+    if (!FD_HasScale(scale) || !name) return RESULT_FAILED;
+    const Archive& a = m_archives[scale - 1];
+    int32_t entry = m_fdFindEntry(a, name);
     if (entry < 0) return RESULT_FAILED;
     int32_t slot = 0;
     while (slot < FD_SLOT_COUNT && m_slots[slot]) ++slot;
@@ -227,10 +258,11 @@ int32_t FD_OpenFile(const char* name, DataFileHandle* handle) {
     }
     DataFile* file = MEM_NEW(DataFile);
     if (!file) return RESULT_FAILED;
-    const char* path = m_fdEntryPath(entry);
+    const char* path = m_fdEntryPath(a, entry);
     const char* lastSeparator = strrchr(path, '\\');
     file->name = lastSeparator ? lastSeparator + 1 : path;
     file->entry = entry;
+    file->archive = scale - 1;
     file->slot = slot;
     m_slots[slot] = file;
     *handle = &m_slots[slot];
@@ -242,8 +274,9 @@ int32_t FD_MapFile(DataFileHandle handle, uint8_t** bytes) {
     if (bytes) *bytes = nullptr;
     if (!m_fdIsOpen(handle)) return RESULT_FAILED;
     DataFile* file = *handle;
+    const Archive& a = m_archives[file->archive];
     FD_UnmapFile(handle);
-    int32_t size = m_fdEntrySize(file->entry);
+    int32_t size = m_fdEntrySize(a, file->entry);
     file->buffer = static_cast<uint8_t*>(MEM_ALLOC(static_cast<size_t>(size)));
     if (!file->buffer) {
         LOG_Write(LOG_ERROR | LOG_FILE, "unable to allocate %d bytes for \"%s\"\n", size, file->name);
@@ -252,9 +285,9 @@ int32_t FD_MapFile(DataFileHandle handle, uint8_t** bytes) {
     // Whatever a failed read leaves out stays zero; the checksum guards the content.
     memset(file->buffer, 0, static_cast<size_t>(size));
     file->windowStart = 0;
-    file->filePosition = m_fdEntryOffset(file->entry) + file->windowStart;
-    if (size > 0 && FS_SeekFile(m_archive, file->filePosition, FS_SEEK_BEGIN) == RESULT_OK)
-        FS_ReadFile(m_archive, file->buffer, static_cast<uint32_t>(size));
+    file->filePosition = m_fdEntryOffset(a, file->entry) + file->windowStart;
+    if (size > 0 && FS_SeekFile(a.file, file->filePosition, FS_SEEK_BEGIN) == RESULT_OK)
+        FS_ReadFile(a.file, file->buffer, static_cast<uint32_t>(size));
     if (bytes) *bytes = file->buffer;
     return RESULT_OK;
 }
@@ -284,14 +317,19 @@ bool FD_GetLoosePath(const char* storedPath, char* path, uint32_t size) {
     return m_folderKept && length >= 0 && static_cast<uint32_t>(length) < size;
 }
 
-const char* FD_GetFilePath(DataFileHandle handle) { return m_fdIsOpen(handle) ? m_fdEntryPath((*handle)->entry) : ""; }
-
-uint32_t FD_GetFileSize(DataFileHandle handle) {
-    return m_fdIsOpen(handle) ? static_cast<uint32_t>(m_fdEntrySize((*handle)->entry)) : 0;
+const char* FD_GetFilePath(DataFileHandle handle) {
+    return m_fdIsOpen(handle) ? m_fdEntryPath(m_archives[(*handle)->archive], (*handle)->entry) : "";
 }
 
-int32_t FD_GetEntryCount() { return m_started ? m_entryCount : 0; }
+uint32_t FD_GetFileSize(DataFileHandle handle) {
+    return m_fdIsOpen(handle) ? static_cast<uint32_t>(m_fdEntrySize(m_archives[(*handle)->archive], (*handle)->entry))
+                              : 0;
+}
+
+int32_t FD_GetFileScale(DataFileHandle handle) { return m_fdIsOpen(handle) ? (*handle)->archive + 1 : 0; }
+
+int32_t FD_GetEntryCount() { return m_started ? m_main.entryCount : 0; }
 
 const char* FD_GetEntryPath(int32_t index) {
-    return m_started && index >= 0 && index < m_entryCount ? m_fdEntryPath(index) : "";
+    return m_started && index >= 0 && index < m_main.entryCount ? m_fdEntryPath(m_main, index) : "";
 }

@@ -9,13 +9,26 @@ typedef DataFile** DataFileHandle;
 
 // RESULT_NOT_OPENED when the file could not be opened (FS_GetLastError says why).
 int32_t FD_Startup(const char* archivePath);
-// Reports and closes the handles left open, then closes the archive.
+// Reports and closes the handles left open, then closes the archives.
 void FD_Shutdown();
+
+// After the main archive: the archive of its pictures drawn at 2 or 3 times their
+// size, under the same names, checked as the main one is. RESULT_NOT_OPENED when
+// there is no such file, RESULT_FAILED when it is damaged; either writes nothing
+// (the caller tells it in one line, with FD_GetRefusal) and leaves the pictures at 1×.
+enum : int32_t { FD_LARGEST_SCALE = 3 };
+int32_t FD_StartupScaled(int32_t scale, const char* archivePath);
+// Why the last archive was refused.
+const char* FD_GetRefusal();
+// 1 is the main archive.
+bool FD_HasScale(int32_t scale);
 
 // The name matches a stored path that ends with it after a backslash
 // ("Diff.dat" and "Data\Diff.dat" find ".\Data\Diff.dat"); case matters and the
 // earlier entry wins. RESULT_FAILED without a log line when nothing matches.
 int32_t FD_OpenFile(const char* name, DataFileHandle* handle);
+// The same from the archive of that scale (1 is the main one).
+int32_t FD_OpenScaledFile(int32_t scale, const char* name, DataFileHandle* handle);
 // Copies the whole entry into a buffer owned by the handle, valid until
 // FD_UnmapFile or FD_CloseFile. Mapping again replaces the earlier buffer.
 int32_t FD_MapFile(DataFileHandle handle, uint8_t** bytes);
@@ -32,6 +45,8 @@ enum : uint32_t { FD_FOLDER_LENGTH = 4095 };
 // Writes where the loose copy of a stored path lies, cut to size; false when it did not fit.
 bool FD_GetLoosePath(const char* storedPath, char* path, uint32_t size);
 uint32_t FD_GetFileSize(DataFileHandle handle);
+// The scale of the archive the entry lies in (0 for no entry).
+int32_t FD_GetFileScale(DataFileHandle handle);
 
 // The entries in stored order, for reading ahead of need: their number and each
 // one's stored path ("" outside the directory or without an archive).

@@ -18,15 +18,16 @@ const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 struct AheadPicture {
     char path[101];  // the stored path of the entry it was read from
+    int32_t scale;   // ... and the scale of its archive
     PL_PngJob job;
 };
 
 AheadPicture m_ahead[kAheadSlots];
 bool m_takenThisScene = false;
 
-AheadPicture* m_gsFindAhead(const char* path) {
+AheadPicture* m_gsFindAhead(const char* path, int32_t scale) {
     for (AheadPicture& a : m_ahead)
-        if (a.job && strcmp(a.path, path) == 0) return &a;
+        if (a.job && a.scale == scale && strcmp(a.path, path) == 0) return &a;
     return nullptr;
 }
 
@@ -40,15 +41,19 @@ AheadPicture* m_gsFreeAhead() {
 
 void m_gsDecodeAhead(const char* name) {
     DataFileHandle entry = nullptr;
-    if (!name || FD_OpenFile(name, &entry) != RESULT_OK) return;
+    if (!name || m_gsOpenPicture(name, &entry) != RESULT_OK) return;
     const char* path = FD_GetFilePath(entry);
+    const int32_t scale = FD_GetFileScale(entry);
     uint8_t* bytes = nullptr;
     uint32_t size = FD_GetFileSize(entry);
-    AheadPicture* slot = m_gsFindAhead(path) ? nullptr : m_gsFreeAhead();
+    AheadPicture* slot = m_gsFindAhead(path, scale) ? nullptr : m_gsFreeAhead();
     if (slot && strlen(path) < sizeof slot->path && FD_MapFile(entry, &bytes) == RESULT_OK &&
         size > sizeof kPngSignature && memcmp(bytes, kPngSignature, sizeof kPngSignature) == 0) {
         slot->job = PL_QueuePngDecode(bytes, size);
-        if (slot->job) strcpy(slot->path, path);
+        if (slot->job) {
+            strcpy(slot->path, path);
+            slot->scale = scale;
+        }
     }
     m_gsCloseEntry(entry);
 }
@@ -65,7 +70,7 @@ void m_gsDecodeArchiveAhead() {
 }
 
 PL_PngJob m_gsTakeAhead(DataFileHandle entry) {
-    AheadPicture* a = m_gsFindAhead(FD_GetFilePath(entry));
+    AheadPicture* a = m_gsFindAhead(FD_GetFilePath(entry), FD_GetFileScale(entry));
     if (!a) return 0;
     PL_PngJob job = a->job;
     a->job = 0;
@@ -74,12 +79,21 @@ PL_PngJob m_gsTakeAhead(DataFileHandle entry) {
 }
 
 PL_Texture* m_gsCreateDeviceTexture(PL_PngJob ahead, const uint8_t* bytes, uint32_t size, uint32_t width,
-                                    uint32_t height, PL_Pool pool) {
-    if (!ahead) return PL_CreateTextureFromPng(bytes, size, width, height, pool);
-    PL_Image image;
+                                    uint32_t height, PL_Pool pool, int32_t scale) {
+    const uint32_t texels = uint32_t(scale > 1 ? scale : 1);
     PL_Texture* texture = nullptr;
-    if (PL_TakeDecodedPng(ahead, image)) texture = PL_CreateTexture(image, width, height, pool);
-    PL_FreeImage(image);
+    if (!ahead) {
+        texture = PL_CreateTextureFromPng(bytes, size, width * texels, height * texels, pool);
+    } else {
+        PL_Image image;
+        if (PL_TakeDecodedPng(ahead, image)) texture = PL_CreateTexture(image, width * texels, height * texels, pool);
+        PL_FreeImage(image);
+    }
+    // A larger picture that is no whole multiple stands for nothing exactly.
+    if (texture && texels > 1 && !PL_SetTextureScale(texture, texels)) {
+        PL_ReleaseTexture(texture);
+        texture = nullptr;
+    }
     return texture;
 }
 

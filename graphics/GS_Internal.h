@@ -59,14 +59,22 @@ int32_t m_gsClampLevel(int32_t level);
 // Unmaps and closes an archive entry.
 void m_gsCloseEntry(DataFileHandle& entry);
 
+// Opens a picture's entry in the set the pictures now come from (1, 2 or 3 texels per
+// pixel, GS_Main.cpp), or at 1× where that set has none.
+int32_t m_gsOpenPicture(const char* name, DataFileHandle* entry);
+// A new set: every texture and glyph sheet takes its pictures from it.
+void m_gsReleaseAllDeviceTextures();
+void m_gsReloadGlyphSheets();
+
 // Pictures decoded ahead of need (GS_Ahead.cpp): one entry by name, every picture of
 // the archive; a load takes the one decoded for its entry (0: none, read the bytes).
 void m_gsDecodeAhead(const char* name);
 void m_gsDecodeArchiveAhead();
 PL_PngJob m_gsTakeAhead(DataFileHandle entry);
-// From the picture decoded ahead when there is one, else from the PNG bytes.
+// From the picture decoded ahead when there is one, else from the PNG bytes; a picture of
+// scale n (its entry's) makes a texture of 1/n its size. width and height are in pixels.
 PL_Texture* m_gsCreateDeviceTexture(PL_PngJob ahead, const uint8_t* bytes, uint32_t size, uint32_t width,
-                                    uint32_t height, PL_Pool pool);
+                                    uint32_t height, PL_Pool pool, int32_t scale);
 // At the end of every scene: a scene that took none of them drops the rest.
 void m_gsEndSceneAhead();
 void m_gsDropAhead();

@@ -37,9 +37,65 @@ struct MainState {
     int32_t frameCounter = 0;
     int32_t frameRate = 0;
     Timer frameTimer{};
+    int32_t textureSet = 1;  // the scale of the pictures the textures were made from
 };
 
 MainState m_gs;
+
+// Bilinear filtering keeps a picture's edges steep where it shrinks the texels to at most
+// this share of their size; closer to 1 : 1 the texel grid slides across the pixel grid and
+// softens every edge by up to half a pixel (2× pictures at 1.8 keep 0.81 of an 800 × 600
+// window's steepest edges, 3× pictures 1.0). Never below a half, where it would need mipmaps.
+const float kSharpShare = 0.75f;
+// Drawn larger than 3× (2400 × 1800), a moving frame costs a software renderer more than a
+// refresh (dragging a row at 2880 × 2160, full screen at 3840 × 2160: 56.7 frames/s, 51.6
+// without vsync; 2400 × 1800 kept 59.8 and 59.9): beyond it the frame is drawn at 2× and
+// the present scales it.
+const float kLargestDrawnScale = 3.0f;
+const float kCheaperDrawnScale = 2.0f;
+
+// The scale the frame is drawn at for a present scale.
+float m_gsDrawnScale(float presentScale) {
+    return presentScale > kLargestDrawnScale ? kCheaperDrawnScale : presentScale;
+}
+
+// The set drawn texel for texel at that scale; else the smallest whose texels that share of
+// them covers; above them all, the largest there is. At 1 the 1× pictures.
+int32_t m_gsChooseSet(float drawnScale) {
+    if (drawnScale <= 1.0f) return 1;
+    int32_t largest = 1;
+    for (int32_t set = 2; set <= FD_LARGEST_SCALE; ++set) {
+        if (!FD_HasScale(set)) continue;
+        largest = set;
+        if (drawnScale == float(set) || drawnScale <= kSharpShare * float(set)) break;
+    }
+    return largest;
+}
+
+// What the first frame will be presented at, so the right pictures decode ahead: the
+// desktop in full screen, else the first window.
+float m_gsFirstPresentScale(uint32_t flags) {
+    int32_t width = m_gs.windowWidth, height = m_gs.windowHeight;
+    PL_DisplayMode desktop;
+    if (!(flags & GS_WINDOWED) && PL_GetDesktopMode(desktop)) {
+        width = int32_t(desktop.width);
+        height = int32_t(desktop.height);
+    }
+    if (m_gs.width <= 0 || m_gs.height <= 0) return 1.0f;
+    return std::min(float(width) / float(m_gs.width), float(height) / float(m_gs.height));
+}
+
+// The device draws straight at the presented size (up to the drawn scale) only when the pictures come larger.
+void m_gsFollowPresentScale() {
+    const float drawn = m_gsDrawnScale(PL_GetPresentScale());
+    const int32_t set = m_gsChooseSet(drawn);
+    PL_SetLargestDrawnScale(set > 1 ? drawn : 1.0f);
+    if (set == m_gs.textureSet) return;
+    m_gs.textureSet = set;
+    // Rebuilt from the new set when next drawn, at the same sizes: nothing moves.
+    m_gsReleaseAllDeviceTextures();
+    m_gsReloadGlyphSheets();
+}
 
 // The largest whole multiple of the back buffer that leaves a fifth of the usable area free in
 // each direction, room for the frame and some desktop around it; at least the back buffer itself.
@@ -156,11 +212,12 @@ int32_t GS_Startup(const char* title, void* instance, int32_t width, int32_t hei
         LOG_Write(LOG_ERROR | LOG_FILE, "creating Direct3D failed\n");
         return RESULT_FAILED;
     }
+    if (!m_gs.window) m_gsPlaceFirstWindow(flags);
+    m_gs.textureSet = m_gsChooseSet(m_gsDrawnScale(m_gsFirstPresentScale(flags)));
     // The pictures decode on other threads while the window, the context and the panels come up.
     // Not before the display is open: opening it may fork a helper, and a fork while other
     // threads allocate can leave the child hung (under the address sanitizer it does).
     m_gsDecodeArchiveAhead();
-    if (!m_gs.window) m_gsPlaceFirstWindow(flags);
     if (!m_gs.window && !m_gsCreateWindow(iconFile)) return kWindowFailed;
     if (!m_gs.params) m_gsSetPresentParams(width, height, format, flags);
     if (!m_gsCheckVideoModeSupport(format, width, height)) return RESULT_FAILED;
@@ -198,6 +255,7 @@ void GS_Shutdown() {
         m_gs.window = nullptr;
     }
     m_gs.iconLoaded = false;
+    m_gs.textureSet = 1;
 }
 
 void GS_Present() {
@@ -214,7 +272,17 @@ void GS_Present() {
     }
 }
 
-int32_t GS_BeginScene() { return m_gs.deviceCreated && PL_BeginScene() ? RESULT_OK : RESULT_FAILED; }
+int32_t GS_BeginScene() {
+    if (!m_gs.deviceCreated) return RESULT_FAILED;
+    m_gsFollowPresentScale();
+    return PL_BeginScene() ? RESULT_OK : RESULT_FAILED;
+}
+
+int32_t m_gsOpenPicture(const char* name, DataFileHandle* entry) {
+    if (m_gs.textureSet > 1 && FD_OpenScaledFile(m_gs.textureSet, name, entry) == RESULT_OK) return RESULT_OK;
+    return FD_OpenFile(name, entry);
+}
+
 int32_t GS_EndScene() {
     m_gsEndSceneAhead();
     // The scene's draws reach the device here, so its refusals and the pictures it drew are known only afterwards.

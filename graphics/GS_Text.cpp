@@ -109,7 +109,7 @@ bool m_gsLoadGlyphs(FontRecord* font, const char* glyphName) {
         return true;
     }
     DataFileHandle entry = nullptr;
-    if (FD_OpenFile(glyphName, &entry) != RESULT_OK) {
+    if (m_gsOpenPicture(glyphName, &entry) != RESULT_OK) {
         LOG_Write(LOG_ERROR | LOG_FILE, "opening glyph file %s failed\n", glyphName);
         return false;
     }
@@ -119,7 +119,8 @@ bool m_gsLoadGlyphs(FontRecord* font, const char* glyphName) {
     if (!ahead && FD_MapFile(entry, &bytes) != RESULT_OK) {
         LOG_Write(LOG_ERROR | LOG_FILE, "mapping glyph file %s failed\n", glyphName);
     } else {
-        font->glyphs = m_gsCreateDeviceTexture(ahead, bytes, FD_GetFileSize(entry), 0, 0, PL_POOL_MANAGED);
+        font->glyphs = m_gsCreateDeviceTexture(ahead, bytes, FD_GetFileSize(entry), 0, 0, PL_POOL_MANAGED,
+                                               FD_GetFileScale(entry));
         if (!font->glyphs) {
             LOG_Write(LOG_ERROR | LOG_FILE, "creating texture from %s failed\n", glyphName);
         } else {
@@ -154,6 +155,21 @@ bool m_gsLoadMetrics(FontRecord* font, const char* metricsName) {
 }
 
 }  // namespace
+
+void m_gsReloadGlyphSheets() {
+    for (GlyphSheet& sheet : m_sheets) {
+        if (sheet.users == 0) continue;
+        DataFileHandle entry = nullptr;
+        uint8_t* bytes = nullptr;
+        PL_Image image;
+        // One that cannot be read in the new set keeps the texels it has: the same glyphs, less sharp.
+        if (m_gsOpenPicture(sheet.file, &entry) == RESULT_OK && FD_MapFile(entry, &bytes) == RESULT_OK &&
+            PL_DecodePng(bytes, FD_GetFileSize(entry), image))
+            PL_ReplaceTexels(sheet.texture, image, uint32_t(FD_GetFileScale(entry)));
+        PL_FreeImage(image);
+        m_gsCloseEntry(entry);
+    }
+}
 
 void GS_StartupTextSystem() {
     if (m_list) return;

@@ -26,7 +26,7 @@ Texture m_gsFindTexture(const char* name) {
 // on failure the entry is closed and the message written.
 bool m_gsMapEntry(const char* name, DataFileHandle* entry, uint8_t** bytes, PL_PngJob* ahead, int32_t* openFailure) {
     *entry = nullptr;
-    if (FD_OpenFile(name, entry) != RESULT_OK) {
+    if (m_gsOpenPicture(name, entry) != RESULT_OK) {
         LOG_Write(LOG_ERROR | LOG_FILE, "opening texture \"%s\" failed\n", name);
         *openFailure = RESULT_BAD_ARGUMENT;
         return false;
@@ -80,7 +80,7 @@ int32_t GS_LoadTexture(const char* name, Texture* handle, int32_t width, int32_t
     PL_Texture* device = nullptr;
     if (texture)
         device = m_gsCreateDeviceTexture(ahead, bytes, FD_GetFileSize(entry), uint32_t(width > 0 ? width : 0),
-                                         uint32_t(height > 0 ? height : 0), PL_POOL_DEFAULT);
+                                         uint32_t(height > 0 ? height : 0), PL_POOL_DEFAULT, FD_GetFileScale(entry));
     else if (ahead)
         PL_DropDecodedPng(ahead);
     if (!device) {
@@ -136,7 +136,8 @@ PL_Texture* GS_GetTexture(Texture handle) {
         texture->rebuildRefused = true;
         return nullptr;
     }
-    PL_Texture* device = m_gsCreateDeviceTexture(ahead, bytes, FD_GetFileSize(entry), 0, 0, PL_POOL_DEFAULT);
+    PL_Texture* device =
+        m_gsCreateDeviceTexture(ahead, bytes, FD_GetFileSize(entry), 0, 0, PL_POOL_DEFAULT, FD_GetFileScale(entry));
     m_gsCloseEntry(entry);
     if (!device) {
         m_gsLogFailure("reloading", texture->name);
@@ -184,13 +185,14 @@ void m_gsDropUndrawnTextures() {
     }
 }
 
-void m_gsReleaseDeviceTextures() {
+namespace {
+void m_gsReleaseTextures(bool unseenToo) {
     m_gsForgetBoundTexture();
     for (TextureRecord* texture : m_textures) {
         if (!texture) continue;
         // One never drawn holds nothing of the device and stays: a full-screen start resets the
         // device before its first frame, and decoding every picture again would only delay it.
-        if (texture->loaded && PL_IsTextureUnseen(texture->deviceTexture)) continue;
+        if (!unseenToo && texture->loaded && PL_IsTextureUnseen(texture->deviceTexture)) continue;
         // The first frame after the reset rebuilds what it draws: its pictures decode meanwhile.
         if (texture->loaded) {
             PL_ReleaseTexture(texture->deviceTexture);
@@ -202,3 +204,8 @@ void m_gsReleaseDeviceTextures() {
         texture->refusalTold = false;
     }
 }
+}  // namespace
+
+void m_gsReleaseDeviceTextures() { m_gsReleaseTextures(false); }
+// Those of another set are released even unseen: their texels are the wrong ones.
+void m_gsReleaseAllDeviceTextures() { m_gsReleaseTextures(true); }

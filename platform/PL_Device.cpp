@@ -31,8 +31,11 @@ struct Device {
     SDL_GLContext context = nullptr;
     GLuint framebuffer = 0;
     GLuint colour = 0;
-    int32_t width = 0;
+    int32_t width = 0;   // the back buffer the game draws into, in its pixels
     int32_t height = 0;
+    int32_t drawnWidth = 0;  // the texels it is drawn at: its size, or the size it is presented at
+    int32_t drawnHeight = 0;
+    float largestDrawnScale = 1;  // of the back buffer's size; 1: drawn at that size
     uint32_t refreshRate = 60;
     Clock::duration period{};
     bool pacing = false;
@@ -49,6 +52,7 @@ struct Device {
 
 Device m_dev;
 bool m_testLost = false;
+int m_testAreaWidth = 0, m_testAreaHeight = 0;
 
 struct Rect {
     int x, y, width, height;
@@ -102,17 +106,61 @@ void m_plDropContext(SDL_GLContext context) {
     SDL_GL_DeleteContext(context);
 }
 
+bool m_plSizeBackBuffer(int32_t width, int32_t height) {
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glBindTexture(GL_TEXTURE_2D, m_dev.colour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_dev.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_dev.colour, 0);
+    if (glGetError() != GL_NO_ERROR || glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        return false;
+    m_dev.drawnWidth = width;
+    m_dev.drawnHeight = height;
+    return true;
+}
+
 bool m_plCreateBackBuffer() {
     glGenTextures(1, &m_dev.colour);
     glBindTexture(GL_TEXTURE_2D, m_dev.colour);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_dev.width, m_dev.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glBindTexture(GL_TEXTURE_2D, 0);
     glGenFramebuffers(1, &m_dev.framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_dev.framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_dev.colour, 0);
-    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    return m_plSizeBackBuffer(m_dev.width, m_dev.height);
+}
+
+// The area the picture is presented in: the window's drawable.
+void m_plPresentArea(int& width, int& height) {
+    if (m_testAreaWidth > 0 && m_testAreaHeight > 0) {
+        width = m_testAreaWidth;
+        height = m_testAreaHeight;
+        return;
+    }
+    width = height = 0;
+    SDL_GL_GetDrawableSize(PL_GetSdlWindow(m_dev.window), &width, &height);
+}
+
+// Drawn straight at the size it is shown at when that is larger, as far as the game asked for it.
+void m_plFitDrawnSize() {
+    int areaWidth = 0, areaHeight = 0;
+    m_plPresentArea(areaWidth, areaHeight);
+    const Rect r = m_plFitRect(areaWidth, areaHeight);
+    int32_t width = m_dev.width, height = m_dev.height;
+    const int32_t largestWidth = int32_t(std::lround(m_dev.width * double(m_dev.largestDrawnScale)));
+    const int32_t largestHeight = int32_t(std::lround(m_dev.height * double(m_dev.largestDrawnScale)));
+    if (r.width > m_dev.width && r.height > m_dev.height) {
+        width = std::min(r.width, largestWidth);
+        height = std::min(r.height, largestHeight);
+    }
+    if (width == m_dev.drawnWidth && height == m_dev.drawnHeight) return;
+    PL_FlushDraws();
+    // One the device cannot hold is drawn at the back buffer's own size and scaled.
+    if (!m_plSizeBackBuffer(width, height) && !m_plSizeBackBuffer(m_dev.width, m_dev.height))
+        PL_DebugOutput("resizing the back buffer failed\n");
+    PL_ForgetDrawnFrame();
+    m_dev.windowStale = true;
 }
 
 // What keeps the device lost right now.
@@ -177,8 +225,8 @@ void m_plShow(const PL_PixelRect& changed) {
     }
     // A textured quad rather than a framebuffer blit: software drivers blit far more slowly than they draw.
     // Whole-number scales repeat each texel n × n times; only other scales need filtering.
-    const bool texelForTexel = r.width % m_dev.width == 0 && r.height % m_dev.height == 0 &&
-                               r.width / m_dev.width == r.height / m_dev.height;
+    const bool texelForTexel = r.width % m_dev.drawnWidth == 0 && r.height % m_dev.drawnHeight == 0 &&
+                               r.width / m_dev.drawnWidth == r.height / m_dev.drawnHeight;
     if (!PL_IsEmptyRect(area))
         PL_DrawPicture(m_dev.colour, drawableWidth, drawableHeight, r.x, drawableHeight - r.y - r.height, r.width,
                        r.height, !texelForTexel, whole ? nullptr : &area);
@@ -192,7 +240,7 @@ void m_plShow(const PL_PixelRect& changed) {
     m_dev.shownWidth = drawableWidth;
     m_dev.shownHeight = drawableHeight;
     glBindFramebuffer(GL_FRAMEBUFFER, m_dev.framebuffer);
-    glViewport(0, 0, m_dev.width, m_dev.height);
+    glViewport(0, 0, m_dev.drawnWidth, m_dev.drawnHeight);
 }
 
 }  // namespace
@@ -259,8 +307,9 @@ bool PL_HasDevice() { return m_dev.context != nullptr; }
 
 bool PL_BeginScene() {
     if (!m_dev.context) return false;
+    m_plFitDrawnSize();
     glBindFramebuffer(GL_FRAMEBUFFER, m_dev.framebuffer);
-    glViewport(0, 0, m_dev.width, m_dev.height);
+    glViewport(0, 0, m_dev.drawnWidth, m_dev.drawnHeight);
     m_dev.drawn = true;
     return true;
 }
@@ -316,7 +365,7 @@ bool PL_ResetDevice() {
     PL_ForgetDrawnFrame();
     m_dev.windowStale = true;
     glBindFramebuffer(GL_FRAMEBUFFER, m_dev.framebuffer);
-    glViewport(0, 0, m_dev.width, m_dev.height);
+    glViewport(0, 0, m_dev.drawnWidth, m_dev.drawnHeight);
     m_dev.lost = false;
     return true;
 }
@@ -324,16 +373,16 @@ bool PL_ResetDevice() {
 void PL_SetDeviceLostForTests(bool lost) { m_testLost = lost; }
 
 bool PL_ReadBackBuffer(uint8_t* rgba, uint32_t size) {
-    uint32_t rowBytes = uint32_t(m_dev.width) * 4;
-    if (!m_dev.context || !rgba || size != rowBytes * uint32_t(m_dev.height)) return false;
+    uint32_t rowBytes = uint32_t(m_dev.drawnWidth) * 4;
+    if (!m_dev.context || !rgba || size != rowBytes * uint32_t(m_dev.drawnHeight)) return false;
     PL_FlushDraws();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_dev.framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, m_dev.width, m_dev.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glReadPixels(0, 0, m_dev.drawnWidth, m_dev.drawnHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     // GL's rows run bottom up; the back buffer's top row comes first.
     uint8_t* swap = static_cast<uint8_t*>(SDL_malloc(rowBytes));
     if (!swap) return false;
-    for (int32_t top = 0, bottom = m_dev.height - 1; top < bottom; ++top, --bottom) {
+    for (int32_t top = 0, bottom = m_dev.drawnHeight - 1; top < bottom; ++top, --bottom) {
         memcpy(swap, rgba + size_t(top) * rowBytes, rowBytes);
         memcpy(rgba + size_t(top) * rowBytes, rgba + size_t(bottom) * rowBytes, rowBytes);
         memcpy(rgba + size_t(bottom) * rowBytes, swap, rowBytes);
@@ -356,6 +405,22 @@ void PL_NoteWindowExposed(PL_Window* window) {
 PL_Window* PL_GetDeviceWindow() { return m_dev.window; }
 int32_t PL_GetBackBufferWidth() { return m_dev.width; }
 int32_t PL_GetBackBufferHeight() { return m_dev.height; }
+int32_t PL_GetDrawnWidth() { return m_dev.drawnWidth; }
+int32_t PL_GetDrawnHeight() { return m_dev.drawnHeight; }
+
+void PL_SetLargestDrawnScale(float scale) { m_dev.largestDrawnScale = scale > 1 ? scale : 1; }
+
+float PL_GetPresentScale() {
+    if (!m_dev.context || m_dev.width <= 0) return 1.0f;
+    int areaWidth = 0, areaHeight = 0;
+    m_plPresentArea(areaWidth, areaHeight);
+    return float(m_plFitRect(areaWidth, areaHeight).width) / float(m_dev.width);
+}
+
+void PL_SetPresentAreaForTests(int32_t width, int32_t height) {
+    m_testAreaWidth = width;
+    m_testAreaHeight = height;
+}
 
 void PL_ReleaseDeviceOf(PL_Window* window) {
     if (m_dev.context && m_dev.window == window) PL_DestroyDevice();

@@ -50,6 +50,19 @@ PL_DeviceStatus PL_TestDevice();
 // Refused while the device is still lost or any default-pool texture exists.
 bool PL_ResetDevice();
 
-// The back buffer's pixels as RGBA8, rows top to bottom; size must be width × height × 4.
+// Drawing at the presented size: the game still draws in the back buffer's pixels,
+// and the device draws them straight at the size of the letterboxed area they are
+// shown in, where that is larger, up to this many times the back buffer's size (from
+// the next scene on); the present scales what it draws to the area. 1 (the start):
+// drawn at the back buffer's size.
+void PL_SetLargestDrawnScale(float scale);
+// The letterboxed area's width over the back buffer's (1 in an 800 × 600 window).
+float PL_GetPresentScale();
+// The texels the back buffer is drawn at (its own size unless drawn at the presented size).
+int32_t PL_GetDrawnWidth();
+int32_t PL_GetDrawnHeight();
+
+// The back buffer's picture as RGBA8 at its drawn size, rows top to bottom; size must
+// be drawn width × drawn height × 4.
 bool PL_ReadBackBuffer(uint8_t* rgba, uint32_t size);
 

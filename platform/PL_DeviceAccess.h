@@ -17,6 +17,8 @@ void PL_ReleaseDeviceOf(PL_Window* window);
 void PL_MapWindowToBackBuffer(PL_Window* window, int32_t& x, int32_t& y);
 // Part of the window was uncovered or restored: the next present shows all of it.
 void PL_NoteWindowExposed(PL_Window* window);
+// Tests: the presented area is taken to be width × height (0 × 0: the window's).
+void PL_SetPresentAreaForTests(int32_t width, int32_t height);
 // Whether presents copy only the changed regions of the back buffer to the window.
 bool PL_IsCopyingRegions();
 // Tests lose the device as a reset context would.

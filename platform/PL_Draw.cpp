@@ -3,10 +3,12 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "platform/PL_Device.h"
 #include "platform/PL_DeviceAccess.h"
 #include "platform/PL_DrawAccess.h"
 #include "platform/PL_Texture.h"
@@ -156,8 +158,30 @@ bool m_plReady() {
     return m_plCreateObjects();
 }
 
-// The device's own passes (clear, present) may leave other state behind.
-void m_plBindObjects(const int32_t viewport[4], GLuint texture) {
+// Back-buffer pixels to the texels the back buffer is drawn at: left and bottom edges
+// round down, right and top ones up, so a rectangle covers every texel it touches.
+struct DrawScale {
+    double x = 1, y = 1;
+};
+
+DrawScale m_plDrawScale() {
+    DrawScale s;
+    const int32_t width = PL_GetBackBufferWidth(), height = PL_GetBackBufferHeight();
+    if (width > 0 && height > 0) {
+        s.x = double(PL_GetDrawnWidth()) / width;
+        s.y = double(PL_GetDrawnHeight()) / height;
+    }
+    return s;
+}
+
+PL_PixelRect m_plToDrawn(const PL_PixelRect& r, const DrawScale& s) {
+    return {int32_t(std::floor(r.x0 * s.x)), int32_t(std::floor(r.y0 * s.y)), int32_t(std::ceil(r.x1 * s.x)),
+            int32_t(std::ceil(r.y1 * s.y))};
+}
+
+// The device's own passes (clear, present) may leave other state behind. The viewport is
+// in the target's pixels; the shader maps the quads' own pixels onto it.
+void m_plBindObjects(const int32_t viewport[4], GLuint texture, const int32_t* uniform = nullptr) {
     glUseProgram(m_draw.program);
     if (m_draw.vertexArray) glBindVertexArray(m_draw.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, m_draw.vertexBuffer);
@@ -170,7 +194,8 @@ void m_plBindObjects(const int32_t viewport[4], GLuint texture) {
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(PL_Vertex, u)));
     }
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    glUniform2f(m_draw.viewportUniform, float(viewport[2]), float(viewport[3]));
+    if (!uniform) uniform = viewport;
+    glUniform2f(m_draw.viewportUniform, float(uniform[2]), float(uniform[3]));
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glActiveTexture(GL_TEXTURE0);
@@ -189,6 +214,7 @@ void m_plClearTo(uint32_t colour) {
 
 // One draw call per batch; with an area, batches that reach nowhere into it are left out.
 void m_plReplay(const Frame& frame, const PL_PixelRect* area, int32_t width, int32_t height) {
+    const DrawScale scale = m_plDrawScale();
     for (int first = 0, next = 0; first < frame.count; first = next) {
         next = first + 1;
         while (next < frame.count && !frame.batchStarts[next]) ++next;
@@ -205,7 +231,12 @@ void m_plReplay(const Frame& frame, const PL_PixelRect* area, int32_t width, int
         PL_Texture* texture = frame.textures[first];
         const uint32_t name = PL_GetTextureName(texture);
         if (texture && !name) continue;  // refused by the device: drawn as nothing, not as black
-        m_plBindObjects(frame.quads[first].viewport, name);
+        const int32_t* own = frame.quads[first].viewport;
+        const PL_PixelRect drawn = m_plToDrawn({own[0], own[1], own[0] + own[2], own[1] + own[3]}, scale);
+        const int32_t viewport[4] = {drawn.x0, drawn.y0, drawn.x1 - drawn.x0, drawn.y1 - drawn.y0};
+        m_plBindObjects(viewport, name, own);
+        // Point sampling only where texels meet the drawn pixels one to one.
+        PL_SetTextureSmooth(texture, !(scale.x == 1 && scale.y == 1 && PL_GetTextureScale(texture) == 1));
         // Where every fragment comes out with full alpha, blending gives the source
         // unchanged (the back buffer's alpha stays 1), so software drivers are spared it.
         if (translucent || !PL_IsTextureOpaque(texture)) {
@@ -283,8 +314,9 @@ void PL_FlushDraws() {
     if (frame.cleared && width > 0 && height > 0) {
         const PL_PixelRect area = m_plAreaToDraw(frame, width, height);
         if (!PL_IsEmptyRect(area)) {
+            const PL_PixelRect drawn = m_plToDrawn(area, m_plDrawScale());
             glEnable(GL_SCISSOR_TEST);
-            glScissor(area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
+            glScissor(drawn.x0, drawn.y0, drawn.x1 - drawn.x0, drawn.y1 - drawn.y0);
             m_plClearTo(frame.clearColour);
             m_plReplay(frame, &area, width, height);
             glDisable(GL_SCISSOR_TEST);

@@ -14,9 +14,11 @@
 
 struct PL_Texture {
     GLuint name;
-    uint32_t width;
+    uint32_t width;  // in the pixels the texture stands for
     uint32_t height;
+    uint32_t scale;  // texels per pixel in each direction
     PL_Pool pool;
+    bool smooth;      // the device filters it bilinearly (else point sampling)
     bool opaque;      // every texel has full alpha
     bool refused;     // the device would not take the texels: the texture draws as nothing
     uint64_t serial;  // never repeats, unlike the address
@@ -34,7 +36,7 @@ int32_t m_counts[2] = {0, 0};
 int32_t m_defaultsOnDevice = 0;
 bool m_uploadsRefused = false;
 
-GLuint m_plUpload(const uint8_t* texels, uint32_t width, uint32_t height) {
+GLuint m_plUpload(const uint8_t* texels, uint32_t width, uint32_t height, bool smooth) {
     if (m_uploadsRefused) return 0;
     GLuint name = 0;
     glGenTextures(1, &name);
@@ -42,8 +44,8 @@ GLuint m_plUpload(const uint8_t* texels, uint32_t width, uint32_t height) {
     glBindTexture(GL_TEXTURE_2D, name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -66,6 +68,34 @@ bool m_plHasContext() {
     return SDL_GL_GetCurrentContext() != nullptr;
 }
 
+// The picture in the top-left corner of texelWidth × texelHeight texels, transparent
+// black beyond; the picture itself when it has that size (image is left empty then).
+uint8_t* m_plTakeTexels(PL_Image& image, uint32_t texelWidth, uint32_t texelHeight) {
+    GLint maxSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    if (texelWidth == 0 || texelHeight == 0 || texelWidth > uint32_t(maxSide) || texelHeight > uint32_t(maxSide))
+        return nullptr;
+    if (texelWidth == image.width && texelHeight == image.height) {
+        uint8_t* texels = image.pixels;
+        image = PL_Image{};
+        return texels;
+    }
+    uint8_t* texels = static_cast<uint8_t*>(calloc(size_t(texelWidth) * texelHeight * 4, 1));
+    if (!texels) return nullptr;
+    uint32_t copyWidth = image.width < texelWidth ? image.width : texelWidth;
+    uint32_t copyHeight = image.height < texelHeight ? image.height : texelHeight;
+    for (uint32_t y = 0; y < copyHeight; ++y)
+        memcpy(texels + size_t(y) * texelWidth * 4, image.pixels + size_t(y) * image.width * 4, size_t(copyWidth) * 4);
+    return texels;
+}
+
+// Lets the device's copy go (the next draw sends the texels again, if they are kept).
+void m_plForgetDeviceCopy(PL_Texture* texture) {
+    if (texture->name && texture->pool == PL_POOL_DEFAULT) --m_defaultsOnDevice;
+    if (texture->name && m_plHasContext()) glDeleteTextures(1, &texture->name);
+    texture->name = 0;
+}
+
 }  // namespace
 
 PL_Texture* PL_CreateTexture(PL_Image& image, uint32_t width, uint32_t height, PL_Pool pool) {
@@ -73,31 +103,21 @@ PL_Texture* PL_CreateTexture(PL_Image& image, uint32_t width, uint32_t height, P
     if (!image.pixels || !m_plHasContext()) return nullptr;
     if (width == 0) width = image.width;
     if (height == 0) height = image.height;
-    GLint maxSide = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
-    if (width == 0 || height == 0 || width > uint32_t(maxSide) || height > uint32_t(maxSide)) return nullptr;
-
-    // A picture of the texture's own size is taken as it is; only a larger texture needs a copy.
-    const bool asItIs = width == image.width && height == image.height;
-    size_t bytes = size_t(width) * height * 4;
-    uint8_t* texels = asItIs ? image.pixels : static_cast<uint8_t*>(calloc(bytes, 1));
+    const uint32_t scale = 1;
+    uint8_t* texels = m_plTakeTexels(image, width, height);
     PL_Texture* texture = texels ? static_cast<PL_Texture*>(calloc(1, sizeof(PL_Texture))) : nullptr;
     if (!texture) {
-        if (!asItIs) free(texels);
+        if (texels != image.pixels) free(texels);
         return nullptr;
     }
-    uint32_t copyWidth = image.width < width ? image.width : width;
-    uint32_t copyHeight = image.height < height ? image.height : height;
-    for (uint32_t y = 0; !asItIs && y < copyHeight; ++y)
-        memcpy(texels + size_t(y) * width * 4, image.pixels + size_t(y) * image.width * 4, size_t(copyWidth) * 4);
-    if (asItIs) image = PL_Image{};
 
     // Nothing goes to the device yet: many textures are released unseen, as when a
     // full-screen start resets the device before its first frame.
     texture->width = width;
     texture->height = height;
+    texture->scale = scale;
     texture->pool = pool;
-    texture->opaque = m_plAllOpaque(texels, size_t(width) * height);
+    texture->opaque = m_plAllOpaque(texels, size_t(width) * scale * height * scale);
     texture->serial = ++m_lastSerial;
     texture->texels = texels;
     if (pool == PL_POOL_MANAGED) {
@@ -123,8 +143,7 @@ void PL_ReleaseTexture(PL_Texture* texture) {
     if (!texture) return;
     if (PL_IsTextureHeldBack(texture)) PL_FlushDraws();
     if (PL_GetBoundTexture() == texture) PL_SetTexture(nullptr);
-    if (texture->name && texture->pool == PL_POOL_DEFAULT) --m_defaultsOnDevice;
-    if (texture->name && m_plHasContext()) glDeleteTextures(1, &texture->name);
+    m_plForgetDeviceCopy(texture);
     if (texture->pool == PL_POOL_MANAGED) {
         if (texture->previous) texture->previous->next = texture->next;
         else m_managed = texture->next;
@@ -135,7 +154,34 @@ void PL_ReleaseTexture(PL_Texture* texture) {
     free(texture);
 }
 
+bool PL_SetTextureScale(PL_Texture* texture, uint32_t scale) {
+    if (!texture || scale == 0) return false;
+    const uint32_t texelWidth = texture->width * texture->scale, texelHeight = texture->height * texture->scale;
+    if (texelWidth % scale != 0 || texelHeight % scale != 0) return false;
+    texture->width = texelWidth / scale;
+    texture->height = texelHeight / scale;
+    texture->scale = scale;
+    return true;
+}
+
+bool PL_ReplaceTexels(PL_Texture* texture, PL_Image& image, uint32_t scale) {
+    if (!texture || !image.pixels || !m_plHasContext() || scale == 0) return false;
+    uint8_t* texels = m_plTakeTexels(image, texture->width * scale, texture->height * scale);
+    if (!texels) return false;
+    if (PL_IsTextureHeldBack(texture)) PL_FlushDraws();
+    m_plForgetDeviceCopy(texture);
+    free(texture->texels);
+    texture->texels = texels;
+    texture->scale = scale;
+    texture->refused = false;
+    texture->opaque = m_plAllOpaque(texels, size_t(texture->width) * scale * texture->height * scale);
+    // Other texels: frames drawn with the old ones are not the same picture.
+    texture->serial = ++m_lastSerial;
+    return true;
+}
+
 uint32_t PL_GetTextureWidth(const PL_Texture* texture) { return texture ? texture->width : 0; }
+uint32_t PL_GetTextureScale(const PL_Texture* texture) { return texture ? texture->scale : 0; }
 uint32_t PL_GetTextureHeight(const PL_Texture* texture) { return texture ? texture->height : 0; }
 PL_Pool PL_GetTexturePool(const PL_Texture* texture) { return texture ? texture->pool : PL_POOL_DEFAULT; }
 int32_t PL_GetTextureCount(PL_Pool pool) { return m_counts[pool]; }
@@ -149,7 +195,8 @@ uint32_t PL_GetTextureName(PL_Texture* texture) {
     if (!texture || texture->name || texture->refused || !texture->texels) return texture ? texture->name : 0;
     while (glGetError() != GL_NO_ERROR) {
     }
-    texture->name = m_plUpload(texture->texels, texture->width, texture->height);
+    texture->name = m_plUpload(texture->texels, texture->width * texture->scale, texture->height * texture->scale,
+                               texture->smooth);
     if (texture->pool == PL_POOL_DEFAULT) {
         free(texture->texels);
         texture->texels = nullptr;
@@ -161,6 +208,15 @@ uint32_t PL_GetTextureName(PL_Texture* texture) {
 }
 
 bool PL_IsTextureOpaque(const PL_Texture* texture) { return texture && texture->opaque; }
+
+void PL_SetTextureSmooth(PL_Texture* texture, bool smooth) {
+    if (!texture || texture->smooth == smooth) return;
+    texture->smooth = smooth;
+    if (!texture->name) return;
+    glBindTexture(GL_TEXTURE_2D, texture->name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
+}
 uint64_t PL_GetTextureSerial(const PL_Texture* texture) { return texture ? texture->serial : 0; }
 
 void PL_RestoreManagedTextures() {

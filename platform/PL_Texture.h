@@ -20,10 +20,19 @@ PL_Texture* PL_CreateTexture(PL_Image& image, uint32_t width, uint32_t height, P
 // Decodes PNG bytes first. error (if given) gets the reason of a refusal.
 PL_Texture* PL_CreateTextureFromPng(const uint8_t* bytes, size_t size, uint32_t width, uint32_t height,
                                     PL_Pool pool, const char** error = nullptr);
+// A texture of a larger set: n × n of its texels stand for one pixel, so a 2× picture of
+// 100 × 40 texels makes a texture of 50 × 20 pixels, drawn where the 1× one is. Sizes
+// and texture coordinates are those pixels. False when the texels do not divide by n.
+bool PL_SetTextureScale(PL_Texture* texture, uint32_t scale);
+// The same texture, same size in pixels, from another picture of the given scale
+// (a set of another size); the device gets the new texels at the next draw.
+bool PL_ReplaceTexels(PL_Texture* texture, PL_Image& image, uint32_t scale);
 void PL_ReleaseTexture(PL_Texture* texture);
 
 uint32_t PL_GetTextureWidth(const PL_Texture* texture);
 uint32_t PL_GetTextureHeight(const PL_Texture* texture);
+// Texels per pixel in each direction.
+uint32_t PL_GetTextureScale(const PL_Texture* texture);
 PL_Pool PL_GetTexturePool(const PL_Texture* texture);
 int32_t PL_GetTextureCount(PL_Pool pool);
 // Those drawn at least once, which hold device memory.
@@ -39,5 +48,7 @@ bool PL_IsTextureRefused(const PL_Texture* texture);
 // has, and sending the managed pool again after the context was rebuilt.
 uint32_t PL_GetTextureName(PL_Texture* texture);
 bool PL_IsTextureOpaque(const PL_Texture* texture);
+// Point sampling where texels meet pixels one to one, bilinear elsewhere.
+void PL_SetTextureSmooth(PL_Texture* texture, bool smooth);
 uint64_t PL_GetTextureSerial(const PL_Texture* texture);
 void PL_RestoreManagedTextures();

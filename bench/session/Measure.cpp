@@ -8,6 +8,7 @@
 //   --rounds N      rounds of the scenes (3)      --pairs N   first-picture pairs (14)
 //   --seconds S     length of each CPU sample (10) --work DIR  temporary folder (required)
 //   --other PATH    another collection's puzzle (a GTK program) to measure beside ours
+//   --screen WxH    the display's size (1280x800)  --full-screen  the game full screen, not windowed
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -248,6 +249,8 @@ struct Figures {
 
 struct Options {
     int rounds = 3, pairs = 14, seconds = 10;
+    int screenWidth = 1280, screenHeight = 800;
+    bool fullScreen = false;
     std::string work, other, bare;
     std::vector<Program> programs;
 };
@@ -280,10 +283,12 @@ void PutInt(std::string& bytes, int32_t v) {
     for (int i = 0; i < 4; ++i) bytes.push_back(char((uint32_t(v) >> (8 * i)) & 0xFF));
 }
 
-// Settings: the mode (1 Timetrial, 2 Strategy), difficulty 10, windowed at scale 1, volume 60.
+bool g_fullScreen = false;
+
+// Settings: the mode (1 Timetrial, 2 Strategy), difficulty 10, windowed at scale 1 (or full screen), volume 60.
 std::string Settings(int mode) {
     std::string bytes;
-    for (int32_t v : {mode, 10, 1, 60, 60}) PutInt(bytes, v);
+    for (int32_t v : {mode, 10, g_fullScreen ? 0 : 1, 60, 60}) PutInt(bytes, v);
     return bytes;
 }
 
@@ -501,6 +506,12 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         else if (a == "--seconds") o.seconds = std::max(1, std::atoi(next().c_str()));
         else if (a == "--work") o.work = next();
         else if (a == "--other") o.other = next();
+        else if (a == "--full-screen") o.fullScreen = true;
+        else if (a == "--screen") {
+            if (std::sscanf(next().c_str(), "%dx%d", &o.screenWidth, &o.screenHeight) != 2 || o.screenWidth < 400 ||
+                o.screenHeight < 300)
+                return false;
+        }
         else if (o.bare.empty()) o.bare = std::filesystem::absolute(a).string();
         else {
             const size_t eq = a.find('='), colon = a.rfind(':');
@@ -551,10 +562,12 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: mv_measure --work DIR [--rounds N] [--pairs N] [--seconds S] [--other PROGRAM]\n"
+                     "                  [--screen WxH] [--full-screen]\n"
                      "                  <bare window program> <label>=<measured program>:<game folder>...\n");
         return 2;
     }
-    XSession x(1280, 800);
+    g_fullScreen = o.fullScreen;
+    XSession x(o.screenWidth, o.screenHeight);
     if (!x.ok()) {
         std::fprintf(stderr, "mv_measure: Xvfb did not start\n");
         return 1;
@@ -617,9 +630,10 @@ int main(int argc, char** argv) {
             std::filesystem::remove_all(folder + "-bare");
         }
 
-    std::printf("display: Xvfb 1280x800, windowed 800x600 at scale 1, in front with the focus, no input unless said;\n"
+    std::printf("display: Xvfb %dx%d, %s, in front with the focus, no input unless said;\n"
                 "%d rounds of %d s CPU samples, %d first-picture pairs; median [range]\n\n",
-                o.rounds, o.seconds, o.pairs);
+                o.screenWidth, o.screenHeight, o.fullScreen ? "full screen" : "windowed 800x600 at scale 1", o.rounds,
+                o.seconds, o.pairs);
     std::vector<std::string> heads;
     for (const Program& p : o.programs) heads.push_back(p.label);
     const bool withOther = !o.other.empty() && !other.firstPicture.empty();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -18,8 +19,12 @@
 #include "graphics/GS_Sprite.h"
 #include "graphics/GS_Text.h"
 #include "input/Input.h"
+#include "platform/PL_Device.h"
+#include "platform/PL_DeviceAccess.h"
+#include "platform/PL_Image.h"
 #include "platform/PL_Window.h"
 #include "sound/Sound.h"
+#include "tests/support/Sharpness.h"
 #include "tests/support/TestDir.h"
 #include "tools/lib/DiffTable.h"
 #include "ui/UI_Control.h"
@@ -372,3 +377,88 @@ TEST_F(DataTest, DifficultyRisesGentlyWithinTheGamesLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+// An entry's picture over a mid grey, so transparent texels compare by what shows.
+SharpPicture DecodeOverGrey(int32_t scale, const std::string& name) {
+  SharpPicture p;
+  DataFileHandle h = nullptr;
+  uint8_t* bytes = nullptr;
+  PL_Image image;
+  if (FD_OpenScaledFile(scale, name.c_str(), &h) == RESULT_OK && FD_MapFile(h, &bytes) == RESULT_OK &&
+      PL_DecodePng(bytes, FD_GetFileSize(h), image)) {
+    p = {int(image.width), int(image.height), 3, std::vector<uint8_t>(size_t(image.width) * image.height * 3)};
+    for (size_t i = 0; i < size_t(image.width) * image.height; ++i) {
+      const uint8_t* c = &image.pixels[i * 4];
+      for (int k = 0; k < 3; ++k) p.pixels[i * 3 + k] = uint8_t((c[k] * c[3] + 128 * (255 - c[3])) / 255);
+    }
+  }
+  PL_FreeImage(image);
+  FD_CloseFile(h);
+  return p;
+}
+
+void OpenLargerPictures() {
+  ASSERT_EQ(FD_StartupScaled(2, MV_GAME_DIR "/Mervane-2x.fd"), RESULT_OK) << FD_GetRefusal();
+  ASSERT_EQ(FD_StartupScaled(3, MV_GAME_DIR "/Mervane-3x.fd"), RESULT_OK) << FD_GetRefusal();
+}
+
+}  // namespace
+
+TEST_F(DataTest, EveryPictureIsDrawnAgainAtTwiceAndThreeTimesItsSize) {
+  OpenLargerPictures();
+  int pictures = 0;
+  for (const std::string& path : ArchivePaths()) {
+    const std::string name = NameOf(path);
+    if (!EndsWith(name, ".png")) continue;
+    ++pictures;
+    const SharpPicture one = DecodeOverGrey(1, name);
+    ASSERT_GT(one.width, 0) << name;
+    for (int32_t scale : {2, 3}) {
+      const SharpPicture larger = DecodeOverGrey(scale, name);
+      EXPECT_EQ(larger.width, one.width * scale) << name << " at " << scale << "x";
+      EXPECT_EQ(larger.height, one.height * scale) << name << " at " << scale << "x";
+      if (scale != 3 || larger.width != one.width * 3 || larger.height != one.height * 3) continue;
+      // The same drawing, not another one: shrunk back it is the 1× picture.
+      EXPECT_LE(SH_MeanDifference(SH_BoxDown(larger, one.width, one.height), one), 8.0) << name;
+    }
+  }
+  EXPECT_GT(pictures, 100);
+}
+
+// The welcome screen at present scale 1, 2 and 3: at 1 it is the frame drawn without the
+// larger pictures; larger, shrunk back to 800 × 600 it is the same picture, and as sharp.
+TEST_F(DataTest, TheWelcomeScreenIsDrawnAtThePresentedSize) {
+  ControlHandle welcome = nullptr;
+  ASSERT_EQ(UI_Load("WelcomePanel.pnl", &welcome, UI_IgnoreNotice, nullptr), RESULT_OK);
+  auto draw = [](int32_t width, int32_t height) {
+    PL_SetPresentAreaForTests(width, height);
+    for (int i = 0; i < 2; ++i) {  // the second frame draws with every texture in place
+      GS_BeginScene();
+      GS_Clear(0xFF000000);
+      UI_Draw();
+      GS_EndScene();
+    }
+    SharpPicture frame{PL_GetDrawnWidth(), PL_GetDrawnHeight(), 4, {}};
+    frame.pixels.resize(size_t(frame.width) * frame.height * 4);
+    EXPECT_TRUE(PL_ReadBackBuffer(frame.pixels.data(), uint32_t(frame.pixels.size())));
+    return frame;
+  };
+  const SharpPicture today = draw(800, 600);
+  // Without the larger pictures a large screen shows the 800 × 600 picture scaled.
+  EXPECT_EQ(draw(1920, 1080).width, 800);
+
+  OpenLargerPictures();
+  EXPECT_EQ(draw(800, 600).pixels, today.pixels);
+  const double edges = SH_SteepestEdges(today);
+  for (int32_t scale : {2, 3}) {
+    const SharpPicture frame = draw(800 * scale, 600 * scale);
+    ASSERT_EQ(frame.width, 800 * scale);
+    EXPECT_LE(SH_MeanDifference(SH_BoxDown(frame, 800, 600), today), 8.0) << scale;
+    EXPECT_GE(SH_SteepestEdges(frame, scale), 0.85 * edges) << scale;
+  }
+  // Beyond 3× a moving frame would cost too much: drawn at 2× from the 2× pictures, the present scales it.
+  EXPECT_EQ(draw(3840, 2160).width, 1600);
+  PL_SetPresentAreaForTests(0, 0);
+}

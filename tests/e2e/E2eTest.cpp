@@ -17,6 +17,7 @@
 #include "tests/e2e/GameRun.h"
 #include "tests/e2e/Layout.h"
 #include "tests/e2e/XSession.h"
+#include "tests/support/Sharpness.h"
 
 namespace {
 
@@ -272,20 +273,14 @@ int LitBarPixels(const Screenshot& shot, const ScreenMap& map) {
     return lit;
 }
 
-// At a whole-number scale n each back-buffer pixel shows as an n × n block of one colour.
-int BlurredBlocks(const Screenshot& shot, const ScreenMap& map) {
-    const int n = int(map.scale), left = map.left - map.window.x, top = map.top - map.window.y;
-    int blurred = 0;
-    for (int by = 0; by < 600; ++by)
-        for (int bx = 0; bx < 800; ++bx) {
-            const int x = left + bx * n, y = top + by * n;
-            const uint32_t c = shot.at(x, y);
-            bool same = true;
-            for (int dy = 0; dy < n && same; ++dy)
-                for (int dx = 0; dx < n && same; ++dx) same = shot.at(x + dx, y + dy) == c;
-            blurred += !same;
-        }
-    return blurred;
+
+// The picture in the letterbox: its steepest edges, counted as for a picture drawn at the
+// letterbox's scale.
+double SteepestEdgesShown(const Screenshot& shot, const ScreenMap& map) {
+    const SharpPicture screen{shot.width, shot.height, 3, shot.rgb};
+    const int width = int(800 * map.scale), height = int(600 * map.scale);
+    return SH_SteepestEdges(SH_Crop(screen, map.left - map.window.x, map.top - map.window.y, width, height),
+                            map.scale);
 }
 
 // A windowed game that has closed the first run's welcome and started a Strategy game.
@@ -435,7 +430,7 @@ TEST_F(E2e, OptionsVolumeThenStrategyGameDragMovesOneRow) {
     ExpectCleanLog(game.read("Mervane.log"));
 }
 
-TEST_F(E2e, LargeDesktopOpensASharpWholeMultipleAndAResizedWindowStillPlaysRight) {
+TEST_F(E2e, LargeDesktopOpensASharpWholeMultipleDrawnAtItsSizeAndAResizedWindowStillPlaysRight) {
     XSession big(3840, 2160);
     ASSERT_TRUE(big.ok());
     OnDisplay use(big);
@@ -447,7 +442,12 @@ TEST_F(E2e, LargeDesktopOpensASharpWholeMultipleAndAResizedWindowStillPlaysRight
     EXPECT_EQ(map.window.height, 1200);
     EXPECT_EQ(map.window.x, (3840 - 1600) / 2);
     EXPECT_EQ(map.window.y, (2160 - 1200) / 2);
-    EXPECT_EQ(BlurredBlocks(playing, map), 0);
+    // Drawn at 1600 × 1200 from the 2× pictures: as sharp as the same picture at 800 × 600 (box-filtered
+    // down from it), not the 800 × 600 one with each pixel doubled.
+    const SharpPicture shown =
+        SH_Crop({playing.width, playing.height, 3, playing.rgb}, map.left - map.window.x, map.top - map.window.y, 1600, 1200);
+    EXPECT_GE(SteepestEdgesShown(playing, map), 0.85 * SH_SteepestEdges(SH_BoxDown(shown, 800, 600)));
+    EXPECT_NE(SH_BoxDown(SH_BoxDown(shown, 800, 600), 1600, 1200).pixels, shown.pixels);
     EXPECT_LT(Shows(playing, map, "StartPanel->GameModePanel", "GameModePanel"), 0.5);
     ExpectDragAndCancelLandRight(map, playing);
 
@@ -466,6 +466,59 @@ TEST_F(E2e, LargeDesktopOpensASharpWholeMultipleAndAResizedWindowStillPlaysRight
     }
     kill(game.pid(), SIGTERM);
     EXPECT_EQ(game.waitExit(), 2);
+}
+
+// A first run full screen on a 1920 × 1080 desktop, against one in an 800 × 600 window and one
+// without the larger pictures (the 800 × 600 picture stretched, as before they existed).
+TEST_F(E2e, FullScreenAt1080pIsDrawnAtItsOwnSizeAsSharpAsAWindowAndClicksStillHit) {
+    XSession big(1920, 1080);
+    ASSERT_TRUE(big.ok());
+    OnDisplay use(big);
+    auto firstRun = [&](const char* name, bool windowed, bool larger, ScreenMap& map) {
+        GameRun game(folder() + name);
+        if (windowed) game.write("Mervane.cfg", Le32({1, 10, 1, 60, 60}));
+        if (!larger) {
+            game.remove("Mervane-2x.fd");
+            game.remove("Mervane-3x.fd");
+        }
+        EXPECT_TRUE(game.start(big));
+        EXPECT_TRUE(game.waitLog("startup complete\n"));
+        EXPECT_TRUE(game.waitWindow(big, map));
+        Screenshot welcome = Settled(map);
+        Keep(welcome, std::string("welcome") + name);
+        EXPECT_GT(Shows(welcome, map, "WelcomePanel->WelcomeHeaderPanel", "WelcomeHeaderPanel"), 0.7) << name;
+        const std::string log = game.read("Mervane.log"), line = "pictures for large screens not used: ";
+        const size_t told = log.find(line);
+        EXPECT_EQ(told != std::string::npos, !larger) << log;
+        if (!larger) {
+            EXPECT_EQ(log.find(line, told + 1), std::string::npos) << "one line";
+            EXPECT_NE(log.find(line + "Mervane-2x.fd missing, Mervane-3x.fd missing\n"), std::string::npos) << log;
+        }
+        if (windowed || !larger) {
+            kill(game.pid(), SIGTERM);
+            EXPECT_EQ(game.waitExit(), 2);
+            return SteepestEdgesShown(welcome, map);
+        }
+        Click(map, "WelcomePanel->CloseButtonSmall");
+        Screenshot start = Settled(map);
+        EXPECT_LT(Shows(start, map, "WelcomePanel->WelcomeHeaderPanel", "WelcomeHeaderPanel"), 0.5);
+        EXPECT_GT(Shows(start, map, "StartPanel->GameModePanel", "GameModePanel"), 0.7);
+        Click(map, "MainPanel->MainExitButton");
+        EXPECT_EQ(game.waitExit(), 2);
+        ExpectCleanLog(game.read("Mervane.log"));
+        return SteepestEdgesShown(welcome, map);
+    };
+    ScreenMap full, window, stretched;
+    const double sharp = firstRun("-full", false, true, full);
+    const double reference = firstRun("-window", true, true, window);
+    const double old = firstRun("-stretched", false, false, stretched);
+    EXPECT_EQ(full.window.width, 1920);
+    EXPECT_EQ(window.window.width, 800);
+    EXPECT_GE(sharp, 0.85 * reference) << "full screen " << sharp << ", window " << reference;
+    // Without the larger pictures the picture is the 800 × 600 one stretched, as soft as before.
+    EXPECT_LT(old, 0.85 * reference) << "stretched " << old << ", window " << reference;
+    RecordProperty("sharpness_ratio", std::to_string(sharp / reference));
+    RecordProperty("stretched_ratio", std::to_string(old / reference));
 }
 
 TEST_F(E2e, UnderAWindowManagerMaximisedAndFullScreenPicturesAreWholeAndTheWindowComesBack) {

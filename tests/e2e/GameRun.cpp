@@ -61,7 +61,7 @@ GameRun::GameRun(const std::string& folder) : m_folder(folder + "/game"), m_runt
     fs::permissions(m_runtime, fs::perms::owner_all, fs::perm_options::replace);
     // Only what the game ships: the build folder holds other things too.
     const fs::path from = GR_GameFolder();
-    for (const char* name : {"mervane", "Mervane.fd", "Mervane.ico"})
+    for (const char* name : {"mervane", "Mervane.fd", "Mervane-2x.fd", "Mervane-3x.fd", "Mervane.ico"})
         if (fs::exists(from / name)) fs::copy(from / name, fs::path(m_folder) / name);
     if (fs::exists(from / "Data")) fs::copy(from / "Data", fs::path(m_folder) / "Data", fs::copy_options::recursive);
 }

@@ -302,3 +302,52 @@ TEST_F(ArchiveTest, AFullHandleTableRefusesTheNextOpen) {
     EXPECT_EQ(FD_CloseFile(extra), 0);
 }
 }  // namespace
+
+TEST_F(ArchiveTest, LargerPicturesComeFromTheirOwnArchiveWhenItIsWhole) {
+    WriteRaw(dir, Pack(kEntries));
+    dir.write("Mervane-2x.fd", Pack({{".\\Data\\Diff.dat", Bytes("twice")}}));
+    std::string damaged = Pack({{".\\Data\\Diff.dat", Bytes("three")}});
+    damaged.back() = static_cast<char>(damaged.back() ^ 0x01);
+    dir.write("Mervane-3x.fd", damaged);
+    EXPECT_EQ(FD_StartupScaled(2, "Mervane-2x.fd"), RESULT_FAILED) << "only after the main archive";
+    ASSERT_EQ(FD_Startup("Mervane.fd"), RESULT_OK);
+
+    struct Case {
+        int32_t scale;
+        const char* path;
+        int32_t result;
+        const char* refusal;
+    } cases[] = {
+        {2, "Mervane-2x.fd", RESULT_OK, nullptr},
+        {3, "Mervane-3x.fd", RESULT_FAILED, "error in file"},
+        {3, "Missing-3x.fd", RESULT_NOT_OPENED, "unable to open FD file:\"Missing-3x.fd\""},
+        {4, "Mervane-2x.fd", RESULT_FAILED, nullptr},
+    };
+    const std::string logBefore = Log();
+    for (const Case& c : cases) {
+        EXPECT_EQ(FD_StartupScaled(c.scale, c.path), c.result) << c.path;
+        if (c.refusal) {
+            EXPECT_STREQ(FD_GetRefusal(), c.refusal) << c.path;
+        }
+    }
+    EXPECT_EQ(Log(), logBefore) << "the caller tells a refusal";
+    EXPECT_TRUE(FD_HasScale(1));
+    EXPECT_TRUE(FD_HasScale(2));
+    EXPECT_FALSE(FD_HasScale(3));
+
+    // The same name in each archive; where the larger one has none, nothing is opened there.
+    DataFileHandle one = nullptr, two = nullptr, none = nullptr;
+    ASSERT_EQ(FD_OpenFile("Diff.dat", &one), RESULT_OK);
+    ASSERT_EQ(FD_OpenScaledFile(2, "Diff.dat", &two), RESULT_OK);
+    EXPECT_EQ(FD_OpenScaledFile(2, "MainPanel.pnl", &none), RESULT_FAILED);
+    EXPECT_EQ(FD_OpenScaledFile(3, "Diff.dat", &none), RESULT_FAILED);
+    EXPECT_EQ(MapText(one), "difficulty");
+    EXPECT_EQ(MapText(two), "twice");
+    EXPECT_EQ(FD_GetFileScale(one), 1);
+    EXPECT_EQ(FD_GetFileScale(two), 2);
+    EXPECT_STREQ(FD_GetFilePath(two), ".\\Data\\Diff.dat");
+    FD_CloseFile(one);
+    FD_CloseFile(two);
+    FD_Shutdown();
+    EXPECT_FALSE(FD_HasScale(2));
+}

@@ -252,8 +252,7 @@ void m_title(Canvas& c, const std::string& title, const std::string& tagline, do
   // engraved gold title: dark edge, gold gradient face
   double tw = ART_TextWidth(cr, title);
   double x = std::round(w / 2 - tw / 2);
-  cairo_move_to(cr, x, base);
-  cairo_text_path(cr, title.c_str());
+  ART_TextPath(cr, title, x, base);
   ART_SetColour(cr, pal::ink);
   cairo_set_line_width(cr, 4);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);

@@ -33,13 +33,40 @@ FT_Library s_ft = nullptr;
 FT_Face s_ftFaces[FACE_COUNT] = {};
 cairo_font_face_t* s_faces[FACE_COUNT] = {};
 std::string s_fontDir;
+int s_scale = 1;
+cairo_surface_t* s_measureSurface = nullptr;
+cairo_t* s_measure = nullptr;
+
+// Text from (x, baseline) added to the path as its outline, or painted with the source;
+// on a larger canvas its glyphs stand where layout at scale 1 puts them.
+void m_text(cairo_t* cr, const std::string& text, double x, double baseline, bool outline) {
+  if (s_scale == 1) {
+    cairo_move_to(cr, x, baseline);
+    if (outline) cairo_text_path(cr, text.c_str());
+    else cairo_show_text(cr, text.c_str());
+    return;
+  }
+  int count = 0;
+  cairo_glyph_t* glyphs = nullptr;
+  cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(ART_Measure(cr)), x, baseline, text.c_str(),
+                                   int(text.size()), &glyphs, &count, nullptr, nullptr, nullptr);
+  if (outline) cairo_glyph_path(cr, glyphs, count);
+  else cairo_show_glyphs(cr, glyphs, count);
+  cairo_glyph_free(glyphs);
+}
 }  // namespace
+
+void ART_SetScale(int scale) { s_scale = scale < 1 ? 1 : scale; }
+int ART_GetScale() { return s_scale; }
 
 Canvas::Canvas(int width, int height)
     : m_w(width),
       m_h(height),
-      m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
-      m_cr(cairo_create(m_surface)) {}
+      m_scale(s_scale),
+      m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * m_scale, height * m_scale)),
+      m_cr(cairo_create(m_surface)) {
+  if (m_scale != 1) cairo_scale(m_cr, m_scale, m_scale);
+}
 
 Canvas::~Canvas() {
   cairo_destroy(m_cr);
@@ -49,14 +76,14 @@ Canvas::~Canvas() {
 Picture Canvas::finish() {
   cairo_surface_flush(m_surface);
   Picture p;
-  p.width = m_w;
-  p.height = m_h;
-  p.rgba.resize(size_t(m_w) * m_h * 4);
+  p.width = m_w * m_scale;
+  p.height = m_h * m_scale;
+  p.rgba.resize(size_t(p.width) * p.height * 4);
   const unsigned char* data = cairo_image_surface_get_data(m_surface);
   int stride = cairo_image_surface_get_stride(m_surface);
-  for (int y = 0; y < m_h; ++y) {
+  for (int y = 0; y < p.height; ++y) {
     const uint32_t* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
-    for (int x = 0; x < m_w; ++x) {
+    for (int x = 0; x < p.width; ++x) {
       uint32_t v = row[x];
       unsigned a = v >> 24;
       unsigned r = (v >> 16) & 0xff, g = (v >> 8) & 0xff, b = v & 0xff;
@@ -65,7 +92,7 @@ Picture Canvas::finish() {
         g = (g * 255 + a / 2) / a;
         b = (b * 255 + a / 2) / a;
       }
-      uint8_t* out = &p.rgba[(size_t(y) * m_w + x) * 4];
+      uint8_t* out = &p.rgba[(size_t(y) * p.width + x) * 4];
       out[0] = uint8_t(r > 255 ? 255 : r);
       out[1] = uint8_t(g > 255 ? 255 : g);
       out[2] = uint8_t(b > 255 ? 255 : b);
@@ -114,6 +141,10 @@ bool ART_LoadFaces(const std::string& fontDir) {
 }
 
 void ART_FreeFaces() {
+  if (s_measure) cairo_destroy(s_measure);
+  if (s_measureSurface) cairo_surface_destroy(s_measureSurface);
+  s_measure = nullptr;
+  s_measureSurface = nullptr;
   for (int i = 0; i < FACE_COUNT; ++i) {
     if (s_faces[i]) cairo_font_face_destroy(s_faces[i]);
     s_faces[i] = nullptr;
@@ -160,25 +191,45 @@ void ART_UseFace(cairo_t* cr, Face f, double size) {
   cairo_font_options_destroy(o);
 }
 
+cairo_t* ART_Measure(cairo_t* cr) {
+  if (s_scale == 1) return cr;
+  if (!s_measure) {
+    s_measureSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    s_measure = cairo_create(s_measureSurface);
+  }
+  // Hinting rounds advances to device pixels: measured on a scaled canvas they would drift.
+  cairo_set_font_face(s_measure, cairo_get_font_face(cr));
+  cairo_matrix_t m;
+  cairo_get_font_matrix(cr, &m);
+  cairo_set_font_matrix(s_measure, &m);
+  cairo_font_options_t* o = cairo_font_options_create();
+  cairo_get_font_options(cr, o);
+  cairo_set_font_options(s_measure, o);
+  cairo_font_options_destroy(o);
+  return s_measure;
+}
+
 double ART_TextWidth(cairo_t* cr, const std::string& text) {
   cairo_text_extents_t e;
-  cairo_text_extents(cr, text.c_str(), &e);
+  cairo_text_extents(ART_Measure(cr), text.c_str(), &e);
   return e.x_advance;
+}
+
+void ART_TextPath(cairo_t* cr, const std::string& text, double x, double baseline) {
+  m_text(cr, text, x, baseline, true);
 }
 
 void ART_TextAt(cairo_t* cr, const std::string& text, double x, double baseline, Rgb colour,
                 double shadow) {
   if (shadow > 0) {
-    cairo_move_to(cr, x, baseline);
-    cairo_text_path(cr, text.c_str());
+    ART_TextPath(cr, text, x, baseline);
     ART_SetColour(cr, pal::ink, 0.85);
     cairo_set_line_width(cr, 2.0 * shadow + 1.0);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_stroke(cr);
   }
-  cairo_move_to(cr, x, baseline);
   ART_SetColour(cr, colour);
-  cairo_show_text(cr, text.c_str());
+  m_text(cr, text, x, baseline, false);
 }
 
 void ART_TextCentred(cairo_t* cr, const std::string& text, double cx, double baseline, Rgb colour,
@@ -188,7 +239,7 @@ void ART_TextCentred(cairo_t* cr, const std::string& text, double cx, double bas
 
 double ART_CentredBaseline(cairo_t* cr, double y) {
   cairo_text_extents_t e;
-  cairo_text_extents(cr, "H", &e);
+  cairo_text_extents(ART_Measure(cr), "H", &e);
   return std::round(y - e.y_bearing / 2);
 }
 

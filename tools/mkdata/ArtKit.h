@@ -30,7 +30,12 @@ extern const Rgb woodDark, wood, woodLight, plate, plateEdge, gold, goldLight, g
 // The condensed face is the game font's: the game's fixed text cells are narrow.
 enum Face { FACE_SANS, FACE_SANS_BOLD, FACE_SERIF_BOLD, FACE_SANS_CONDENSED_BOLD, FACE_COUNT };
 
-// A canvas of a given size; finish() turns it into a Picture.
+// Pictures are drawn at 1, 2 or 3 texels per pixel of their size: a canvas made
+// while the scale is n holds n × n texels for each unit its drawing uses.
+void ART_SetScale(int scale);
+int ART_GetScale();
+
+// A canvas of a given size; finish() turns it into a Picture (of the size × the scale).
 class Canvas {
  public:
   Canvas(int width, int height);
@@ -47,6 +52,7 @@ class Canvas {
 
  private:
   int m_w, m_h;
+  int m_scale;
   cairo_surface_t* m_surface;
   cairo_t* m_cr;
 };
@@ -61,7 +67,13 @@ void ART_RoundRect(cairo_t* cr, double x, double y, double w, double h, double r
 void ART_VerticalGradient(cairo_t* cr, double y0, double y1, Rgb top, Rgb bottom, double alpha = 1.0);
 // Sets face and size on the context.
 void ART_UseFace(cairo_t* cr, Face f, double size);
+// Text is measured and laid out as at scale 1 whatever the canvas's scale, so
+// the larger pictures break, fit and place every word where the 1× one does.
+// The context to measure the current face of cr in.
+cairo_t* ART_Measure(cairo_t* cr);
 double ART_TextWidth(cairo_t* cr, const std::string& text);
+// Adds the outline of text with its baseline starting at (x, baseline) to the path.
+void ART_TextPath(cairo_t* cr, const std::string& text, double x, double baseline);
 // Draws one line centred on (cx, baseline) with a soft dark edge for contrast.
 void ART_TextCentred(cairo_t* cr, const std::string& text, double cx, double baseline, Rgb colour,
                      double shadow = 1.0);

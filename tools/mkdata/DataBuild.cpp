@@ -36,6 +36,8 @@ struct SpriteInfo {
 
 struct Build {
   const DataBuildOptions& opt;
+  int scale;  // the larger sets hold only the pictures, each scale × its 1× size
+  std::map<std::string, std::pair<int, int>>& sizes;  // picture name -> its 1× size
   std::vector<FdEntry> entries;
   std::map<std::string, std::string> names;  // file name -> stored path
   std::map<std::string, SpriteInfo> sprites;
@@ -70,7 +72,8 @@ bool m_writeFile(const fs::path& p, const std::vector<uint8_t>& bytes, std::stri
 
 // Entries are found by file name, so every file name must be unique.
 bool m_add(Build& b, const std::string& folder, const std::string& name, std::vector<uint8_t> bytes,
-           std::string& error) {
+           std::string& error, bool picture = false) {
+  if (b.scale != 1 && !picture) return true;
   if (name.size() > kNameField) {
     error = "entry name \"" + name + "\" is longer than 32 characters";
     return false;
@@ -86,10 +89,22 @@ bool m_add(Build& b, const std::string& folder, const std::string& name, std::ve
 
 bool m_addPicture(Build& b, const std::string& folder, const std::string& name, const Picture& p,
                   std::string& error) {
+  if (b.scale == 1) {
+    b.sizes[name] = {p.width, p.height};
+  } else {
+    auto one = b.sizes.find(name);
+    if (one == b.sizes.end() || one->second.first * b.scale != p.width || one->second.second * b.scale != p.height) {
+      error = name + " at " + std::to_string(b.scale) + "x is not " + std::to_string(b.scale) +
+              " times its 1x size";
+      return false;
+    }
+  }
   std::vector<uint8_t> png;
   if (!PNGW_Write(uint32_t(p.width), uint32_t(p.height), p.rgba, png, &error)) return false;
-  if (!b.opt.pictureDir.empty() && !m_writeFile(fs::path(b.opt.pictureDir) / name, png, error)) return false;
-  return m_add(b, folder, name, std::move(png), error);
+  fs::path dir(b.opt.pictureDir);
+  if (b.scale != 1) dir /= std::to_string(b.scale) + "x";
+  if (!b.opt.pictureDir.empty() && !m_writeFile(dir / name, png, error)) return false;
+  return m_add(b, folder, name, std::move(png), error, true);
 }
 
 // One sprite file with one picture per cell: Stem.png, or Stem_0.png … for several.
@@ -317,7 +332,7 @@ bool m_layouts(Build& b, std::string& error) {
   for (auto& f : b.panels) {
     if (!m_add(b, "Panels", f.first, f.second, error)) return false;
     // the position-reload key reads the loose copy at the stored path
-    if (!m_writeFile(fs::path(b.opt.gameDir) / "Data" / "Panels" / f.first, f.second, error)) return false;
+    if (b.scale == 1 && !m_writeFile(fs::path(b.opt.gameDir) / "Data" / "Panels" / f.first, f.second, error)) return false;
   }
   return true;
 }
@@ -427,16 +442,35 @@ bool m_icon(Build& b, std::string& error) {
 
 }  // namespace
 
+const char* DB_ArchiveName(int scale) {
+  switch (scale) {
+    case 1: return "Mervane.fd";
+    case 2: return "Mervane-2x.fd";
+    case 3: return "Mervane-3x.fd";
+    default: return "";
+  }
+}
+
 bool DB_Build(const DataBuildOptions& options, std::string& error) {
   if (!ART_LoadFaces(options.fontDir)) {
     error = "cannot load the fonts from " + options.fontDir;
     ART_FreeFaces();
     return false;
   }
-  Build b{options, {}, {}, {}, {}, {}, {}};
+  std::map<std::string, std::pair<int, int>> sizes;
+  Build b{options, 1, sizes, {}, {}, {}, {}, {}, {}};
+  ART_SetScale(1);
   bool ok = m_layouts(b, error) && m_sounds(b, error) && m_difficulty(b, error) && m_font(b, error) &&
-            m_icon(b, error);
+            m_icon(b, error) &&
+            FDP_WriteArchive((fs::path(options.gameDir) / DB_ArchiveName(1)).string(), b.entries, &error);
+  // The same drawings again at two and three texels per pixel, pictures only.
+  for (int scale = 2; ok && scale <= DB_LARGEST_SCALE; ++scale) {
+    Build larger{options, scale, sizes, {}, {}, {}, {}, {}, {}};
+    ART_SetScale(scale);
+    ok = m_layouts(larger, error) && m_font(larger, error) &&
+         FDP_WriteArchive((fs::path(options.gameDir) / DB_ArchiveName(scale)).string(), larger.entries, &error);
+  }
+  ART_SetScale(1);
   ART_FreeFaces();
-  if (!ok) return false;
-  return FDP_WriteArchive((fs::path(options.gameDir) / "Mervane.fd").string(), b.entries, &error);
+  return ok;
 }

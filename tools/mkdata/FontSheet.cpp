@@ -27,11 +27,15 @@ bool FNT_Render(Face face, double pixelSize, FontSheet& out, std::string& error,
   Canvas c(kCell * 16, kCell * 16);
   cairo_t* cr = c.cr();
   ART_UseFace(cr, face, pixelSize);
+  // Widths and places come from scale 1: the larger sheets share the 1× metrics.
+  cairo_t* measure = ART_Measure(cr);
+  cairo_matrix_t canvasMatrix;
+  cairo_get_matrix(cr, &canvasMatrix);
   cairo_font_extents_t fe;
-  cairo_font_extents(cr, &fe);
+  cairo_font_extents(measure, &fe);
   // Put the middle of the capitals on the middle of the cell.
   cairo_text_extents_t caps;
-  cairo_text_extents(cr, "H", &caps);
+  cairo_text_extents(measure, "H", &caps);
   double baseline = std::round(kCell / 2.0 - caps.y_bearing / 2.0);
   if (baseline + fe.descent + kRim > kCell + 0.5 || baseline - fe.ascent - kRim < -2) {
     error = "font size " + std::to_string(pixelSize) + " does not fit 32-pixel cells";
@@ -42,7 +46,7 @@ bool FNT_Render(Face face, double pixelSize, FontSheet& out, std::string& error,
     if (!m_printable(code)) continue;
     std::string text = m_utf8(code);
     cairo_text_extents_t e;
-    cairo_text_extents(cr, text.c_str(), &e);
+    cairo_text_extents(measure, text.c_str(), &e);
     // the advance already holds the side bearings; one pixel more keeps the
     // dark rims of neighbours from running together
     int width = int(std::lround(e.x_advance)) + 1;
@@ -68,7 +72,7 @@ bool FNT_Render(Face face, double pixelSize, FontSheet& out, std::string& error,
     cairo_scale(cr, squeeze, 1.0);
     cairo_move_to(cr, 0, 0);
     cairo_text_path(cr, text.c_str());
-    cairo_identity_matrix(cr);
+    cairo_set_matrix(cr, &canvasMatrix);
     ART_SetColour(cr, ART_Hex(0x000000), 0.9);
     cairo_set_line_width(cr, 2 * kRim + 0.5);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);

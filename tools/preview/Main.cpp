@@ -1,7 +1,8 @@
-// preview --game <game folder> --out <folder>
+// preview --game <game folder> --out <folder> [--scale 1|2|3]
 // Plays through every screen of the real game headless and saves each as a PNG,
 // so the art and layout can be judged without starting the game by hand.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -181,16 +182,18 @@ bool m_strategyScreens(Script& s) {
     return s.Click("HighScoreTablePanel->CloseHighscoresButton");
 }
 
-void m_usage() { std::fprintf(stderr, "usage: preview --game <game folder> --out <folder>\n"); }
+void m_usage() { std::fprintf(stderr, "usage: preview --game <game folder> --out <folder> [--scale 1|2|3]\n"); }
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string game, out;
+    int scale = 1;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--game") == 0) game = argv[i + 1];
         else if (std::strcmp(argv[i], "--out") == 0) out = argv[i + 1];
+        else if (std::strcmp(argv[i], "--scale") == 0) scale = std::atoi(argv[i + 1]);
     }
-    if (game.empty() || out.empty()) {
+    if (game.empty() || out.empty() || scale < 1 || scale > 3) {
         m_usage();
         return 2;
     }
@@ -205,7 +208,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "preview: %s\n", s.error.c_str());
         return 1;
     }
-    bool ok = PV_Startup() || s.Fail("the game did not start (see its log)");
+    bool ok = PV_Startup(scale) || s.Fail("the game did not start (see its log)");
     ok = ok && m_firstRunScreens(s) && m_timetrialScreens(s) && m_strategyScreens(s);
     PV_Shutdown();
     // A picture can look right while the game complained: its errors count as failures too.

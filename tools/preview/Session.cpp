@@ -20,6 +20,7 @@
 #include "input/Input.h"
 #include "persist/Config.h"
 #include "platform/PL_Device.h"
+#include "platform/PL_DeviceAccess.h"
 #include "platform/PL_Messages.h"
 #include "platform/PL_Window.h"
 #include "sound/Sound.h"
@@ -45,6 +46,7 @@ const char* const kTopPanels[] = {"WelcomePanel", "MainPanel",           "StartP
 
 bool m_started = false;
 bool m_startedOk = false;
+int m_scale = 1;  // the pictures are drawn at 800 × 600 times this
 Font m_versionFont = nullptr;
 bool m_shiftHeld = false;
 
@@ -53,13 +55,17 @@ void m_pvQuit() {}
 typedef std::vector<uint8_t> Pixels;
 
 void m_pvOutline(Pixels& rgba, int left, int top, int right, int bottom, uint32_t rgb) {
+    // A back-buffer pixel is m_scale × m_scale pixels of the picture.
     auto put = [&](int x, int y) {
         if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
-        uint8_t* p = &rgba[(size_t(y) * kWidth + size_t(x)) * 4];
-        p[0] = uint8_t(rgb >> 16);
-        p[1] = uint8_t(rgb >> 8);
-        p[2] = uint8_t(rgb);
-        p[3] = 255;
+        for (int dy = 0; dy < m_scale; ++dy)
+            for (int dx = 0; dx < m_scale; ++dx) {
+                uint8_t* p = &rgba[(size_t(y * m_scale + dy) * kWidth * m_scale + size_t(x * m_scale + dx)) * 4];
+                p[0] = uint8_t(rgb >> 16);
+                p[1] = uint8_t(rgb >> 8);
+                p[2] = uint8_t(rgb);
+                p[3] = 255;
+            }
     };
     // Edges are outside the hit rectangle, so the line runs on them.
     for (int x = left; x <= right; ++x) {
@@ -91,7 +97,7 @@ void m_pvMarkControls(Pixels& rgba, Control* c) {
 
 bool m_pvSavePng(const std::string& path, const Pixels& rgba, std::string& error) {
     std::vector<uint8_t> png;
-    if (!PNGW_Write(kWidth, kHeight, rgba, png, &error)) return false;
+    if (!PNGW_Write(kWidth * m_scale, kHeight * m_scale, rgba, png, &error)) return false;
     std::ofstream file(path, std::ios::binary);
     file.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
     if (!file) error = "writing " + path + " failed";
@@ -129,6 +135,8 @@ std::string PV_MakeGameCopy(const std::string& gameDir, std::string& error) {
         fs::copy_file(fs::path(gameDir) / file, folder / file, ec);
         if (ec) break;
     }
+    for (const char* file : {"Mervane-2x.fd", "Mervane-3x.fd"})
+        if (!ec && fs::exists(fs::path(gameDir) / file)) fs::copy_file(fs::path(gameDir) / file, folder / file, ec);
     if (!ec) fs::copy(fs::path(gameDir) / "Data", folder / "Data", fs::copy_options::recursive, ec);
     if (!ec) fs::current_path(folder, ec);
     if (ec) {
@@ -144,14 +152,25 @@ void PV_RemoveGameCopy(const std::string& folder) {
     fs::remove_all(folder, ec);
 }
 
-bool PV_Startup() {
+bool PV_Startup(int scale) {
     m_started = true;
     m_startedOk = false;
+    m_scale = scale;
     LOG_SetFileName("Mervane.log");
     LOG_Open(0);
     MEM_Startup();
     if (FS_Startup(FS_SOURCE_DISK) != RESULT_OK) return false;
     if (FD_Startup("Mervane.fd") != RESULT_OK) return false;
+    // Drawn as on a screen that shows the picture at that scale, from the pictures made for it.
+    if (scale > 1) {
+        const char* const larger[] = {"Mervane-2x.fd", "Mervane-3x.fd"};
+        for (int set = 2; set <= FD_LARGEST_SCALE; ++set)
+            if (FD_StartupScaled(set, larger[set - 2]) != RESULT_OK) {
+                LOG_Write(LOG_ERROR | LOG_FILE, "%s: %s\n", larger[set - 2], FD_GetRefusal());
+                return false;
+            }
+        PL_SetPresentAreaForTests(kWidth * scale, kHeight * scale);
+    }
     // No tick thread: every frame moves the clock on by hand, so pictures do not depend on speed.
     CLK_SetTicks(1000);
     CFG_LoadFiles();
@@ -177,6 +196,7 @@ void PV_Shutdown() {
     UI_Shutdown();
     if (m_versionFont) GS_ReleaseFont(&m_versionFont);
     m_versionFont = nullptr;
+    PL_SetPresentAreaForTests(0, 0);
     GS_Shutdown();
     IN_Shutdown();
     SS_Shutdown();
@@ -257,7 +277,7 @@ void PV_DragRow(int row, int cells) {
 bool PV_Shot(const std::string& out, const std::string& name, std::string& error, bool park) {
     if (park) PV_MoveTo(kParkX, kParkY);
     PV_Frame();
-    Pixels rgba(size_t(kWidth) * kHeight * 4);
+    Pixels rgba(size_t(kWidth) * kHeight * 4 * size_t(m_scale * m_scale));
     if (!m_pvFrame(&rgba)) {
         error = "reading the back buffer failed";
         return false;

@@ -13,7 +13,9 @@ std::string PV_MakeGameCopy(const std::string& gameDir, std::string& error);
 void PV_RemoveGameCopy(const std::string& folder);
 
 // The start-up steps of the program over the current folder; false where one fails.
-bool PV_Startup();
+// A scale of 2 or 3 draws every frame as a screen that shows it at that scale does,
+// from the larger pictures (Mervane-2x.fd, Mervane-3x.fd), and saves it at that size.
+bool PV_Startup(int scale = 1);
 void PV_Shutdown();
 
 // One pass of the main loop without the message pump; the clock moves on by one frame.
