@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "app/AppWait.h"
 
 #include <cstdio>
 #include <cstring>
@@ -348,7 +349,7 @@ void m_appPumpMessages() {
         m_appPauseForAway();
         // Nothing is drawn and no game time passes while the game is away.
         while (!m_appWaitEnds()) {
-            if (!PL_WaitMessage(message)) {
+            if (!APP_WaitMessage(message)) {
                 LOG_Write(LOG_ERROR | LOG_FILE, "waiting for a message failed\n");
                 m_running = false;
                 break;
@@ -395,6 +396,10 @@ int32_t APP_Shutdown(int32_t result) {
 }
 
 void APP_Frame() {
+    if (!APP_WaitWhileStill()) {
+        LOG_Write(LOG_ERROR | LOG_FILE, "waiting for a message failed\n");
+        m_running = false;
+    }
     m_appPumpMessages();
     BI_FrameStep();
     GS_Present();

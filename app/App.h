@@ -11,7 +11,8 @@ struct PL_Window;
 int32_t APP_Startup();
 // Every step runs whatever start-up reached; returns result.
 int32_t APP_Shutdown(int32_t result);
-// One pass of the main loop: messages, the board's step, present, then the next picture.
+// One pass of the main loop: a wait while the picture is still (app/AppWait.h), messages,
+// the board's step, present, then the next picture.
 void APP_Frame();
 // One frame per pass until running is cleared.
 void APP_Run();

@@ -1,5 +1,7 @@
 // The board's per-frame step: end checks, the level-complete and game-over sequences,
 // the tint switch, and the small operations the game flow calls around them.
+#include <algorithm>
+
 #include "board/BI_Main.h"
 #include "board/BI_State.h"
 #include "game/GameState.h"
@@ -134,13 +136,23 @@ void BI_ShowStartScreen() {
     UI_AllowClicks("LogoPanel->CreditsButton");
 }
 
+namespace {
+
+// Whether a frame drawn now with t seconds left sounds the warning.
+bool m_biWarns(int32_t t) {
+    const BoardState& state = m_biState();
+    if (GM_GetMode() != MODE_TIMETRIAL) return false;
+    if (t != state.nextWarning && t != 60) return false;
+    if (t == 0 || !GM_IsClockRunning() || GM_IsPaused()) return false;
+    return !(state.flags & (BOARD_ANIMATING | BOARD_LEVEL_STATS));
+}
+
+}  // namespace
+
 void BI_TimeWarning() {
     BoardState& state = m_biState();
     int32_t t = GM_GetTimeLeft();
-    if (GM_GetMode() != MODE_TIMETRIAL) return;
-    if (t != state.nextWarning && t != 60) return;
-    if (t == 0 || !GM_IsClockRunning() || GM_IsPaused()) return;
-    if (state.flags & (BOARD_ANIMATING | BOARD_LEVEL_STATS)) return;
+    if (!m_biWarns(t)) return;
     if (t != 60) state.nextWarning -= 5;
     m_biPlay(BSND_LITTLE_TIME);
 }
@@ -161,6 +173,17 @@ void BI_ShowPaused() {
 void BI_HidePaused() {
     m_biTakeInput();
     m_biState().pausedDisplay = 0;
+}
+
+uint32_t BI_GetTicksUntilChange() {
+    const BoardState& state = m_biState();
+    if ((state.flags & BOARD_ANIMATING) || state.slide.active) return 0;
+    // Through the sixtieth second every frame sounds the warning again once it has ended.
+    if (GM_GetTimeLeft() == 60 && m_biWarns(60)) return 0;
+    uint32_t due = CLK_NOTHING_DUE;
+    if (state.flags & BOARD_LEVEL_STATS) due = TM_GetTicksLeft(state.levelStatsTimer);
+    if (state.flags & BOARD_GAME_OVER) due = std::min(due, state.announce ? TM_GetTicksLeft(state.gameOverTimer) : 0u);
+    return due;
 }
 
 bool BI_IsLevelStatsShown() { return (m_biState().flags & BOARD_LEVEL_STATS) != 0; }

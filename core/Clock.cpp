@@ -60,6 +60,12 @@ bool TM_HasExpired(const Timer& timer) {
     return timer.start + timer.duration < CLK_GetTicks();
 }
 
+uint32_t TM_GetTicksLeft(const Timer& timer) {
+    if (timer.state == TIMER_PAUSED || timer.state == TIMER_STOPPED) return CLK_NOTHING_DUE;
+    const uint32_t now = CLK_GetTicks(), end = timer.start + timer.duration;
+    return end < now ? 0 : end - now + 1;
+}
+
 void TM_Pause(Timer& timer) {
     timer.elapsed = CLK_GetTicks() - timer.start;
     timer.state = TIMER_PAUSED;

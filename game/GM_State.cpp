@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "game/GM_Private.h"
@@ -91,6 +92,20 @@ uint32_t GM_GetElapsed() {
         m_state.elapsed = CLK_GetResolution() * ticks / 1000u;
     }
     return m_state.elapsed;
+}
+
+uint32_t GM_GetTicksUntilChange() {
+    uint32_t due = m_state.tintActive ? TM_GetTicksLeft(m_state.tintTimer) : CLK_NOTHING_DUE;
+    const uint32_t clock = GAME_RUNNING | GAME_CLOCK;
+    if ((m_state.flags & clock) == clock && !(m_state.flags & GAME_PAUSED) && m_state.mode == MODE_TIMETRIAL) {
+        const uint64_t resolution = CLK_GetResolution() ? CLK_GetResolution() : 1;
+        const uint64_t ticks = CLK_GetTicks() - m_state.pausedTotal - m_state.clockStart;
+        // The first tick at which resolution × ticks / 1000 moves on.
+        const uint64_t next = (resolution * ticks / 1000 + 1) * 1000;
+        const uint64_t at = (next + resolution - 1) / resolution;
+        due = std::min<uint64_t>(due, at - ticks);
+    }
+    return due;
 }
 
 int32_t GM_GetTimeLeft() {

@@ -116,6 +116,9 @@ void GM_EndGame();
 
 // Seconds of level clock; stands still while paused or stopped.
 uint32_t GM_GetElapsed();
+// Ticks until the game's state changes by itself: the Timetrial clock's next second
+// (its display, warnings and end follow it) or the tint's end; CLK_NOTHING_DUE for neither.
+uint32_t GM_GetTicksUntilChange();
 // Time limit − elapsed; 0 while no game runs.
 int32_t GM_GetTimeLeft();
 

@@ -17,6 +17,7 @@ struct TextureRecord {
     int32_t useCount;
     bool loaded;
     bool rebuildRefused;  // a failed rebuild is retried only after the next reset
+    uint32_t loadScene;   // the scenes ended before it was loaded
     bool rebuilt;         // made again after a reset: a refusal is a reloading's
     bool refusalTold;     // the device's refusal at the first draw is in the log
 };
@@ -44,6 +45,9 @@ int32_t m_gsReportSprites();
 void m_gsForgetBoundTexture(Texture texture = nullptr);
 // Releases every loaded device texture of the table, so the device can be reset.
 void m_gsReleaseDeviceTextures();
+// A picture a whole scene went by without drawing gives up its texels; its first draw
+// reads and decodes it again. Runs as each scene ends.
+void m_gsDropUndrawnTextures();
 // The textures the device refused at their first draw, each told once in the log.
 void m_gsTellRefusedTextures();
 

@@ -227,6 +227,8 @@ int32_t GS_Startup(const char* title, void* instance, int32_t width, int32_t hei
     }
     m_gs.deviceCreated = true;
     m_gs.deviceState = GS_DEVICE_OK;
+    // While the pictures decode on other threads, rather than in the first frame.
+    PL_PrepareDrawing();
     m_gsSetDeviceParams();
     m_gsReadRefreshRate();
     m_gs.frameCounter = 0;
@@ -283,9 +285,10 @@ int32_t m_gsOpenPicture(const char* name, DataFileHandle* entry) {
 
 int32_t GS_EndScene() {
     m_gsEndSceneAhead();
-    // The scene's draws reach the device here, so its refusals are known only afterwards.
+    // The scene's draws reach the device here, so its refusals and the pictures it drew are known only afterwards.
     const bool ended = m_gs.deviceCreated && PL_EndScene();
     m_gsTellRefusedTextures();
+    if (ended) m_gsDropUndrawnTextures();
     return ended ? RESULT_OK : RESULT_FAILED;
 }
 
@@ -304,6 +307,7 @@ void GS_ResetDevice() {
 }
 
 int32_t GS_GetDeviceState() { return m_gs.deviceState; }
+bool GS_IsPictureShown() { return m_gs.deviceCreated && m_gs.deviceState == GS_DEVICE_OK && PL_IsPictureShown(); }
 
 void GS_SetWindowed(int32_t windowed) {
     if (!m_gs.deviceCreated || !m_gs.params) return;

@@ -72,6 +72,8 @@ void GS_Clear(uint32_t colour);
 bool GS_IsDeviceReady();
 void GS_ResetDevice();
 int32_t GS_GetDeviceState();
+// The window already shows the last scene drawn: presenting again would change nothing there.
+bool GS_IsPictureShown();
 
 // 1 windowed, 0 full screen.
 void GS_SetWindowed(int32_t windowed);

@@ -12,6 +12,7 @@
 namespace {
 
 TextureRecord* m_textures[GS_TEXTURE_SLOTS];
+uint32_t m_scenesEnded = 0;
 
 bool m_gsIsValid(Texture handle) { return handle && *handle; }
 
@@ -94,6 +95,7 @@ int32_t GS_LoadTexture(const char* name, Texture* handle, int32_t width, int32_t
     texture->width = int32_t(PL_GetTextureWidth(device));
     texture->height = int32_t(PL_GetTextureHeight(device));
     texture->loaded = true;
+    texture->loadScene = m_scenesEnded;
     *slot = texture;
     *handle = slot;
     m_gsCloseEntry(entry);
@@ -165,6 +167,21 @@ void m_gsTellRefusedTextures() {
             continue;
         m_gsLogFailure(texture->rebuilt ? "reloading" : "loading", texture->name);
         texture->refusalTold = true;
+    }
+}
+
+void m_gsDropUndrawnTextures() {
+    ++m_scenesEnded;
+    for (TextureRecord*& slot : m_textures) {
+        TextureRecord* texture = slot;
+        // Loaded during the scene that just ended: it may be meant for the next one.
+        if (!texture || !texture->loaded || m_scenesEnded - texture->loadScene < 2) continue;
+        PL_Texture* device = texture->deviceTexture;
+        if (PL_GetTexturePool(device) != PL_POOL_DEFAULT || !PL_IsTextureUnseen(device)) continue;
+        m_gsForgetBoundTexture(&slot);
+        PL_ReleaseTexture(device);
+        texture->deviceTexture = nullptr;
+        texture->loaded = false;
     }
 }
 

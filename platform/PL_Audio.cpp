@@ -153,6 +153,7 @@ void PL_AudioWake() {
 }
 
 bool PL_AudioIsResting() { return m_resting; }
+bool PL_AudioIsRestPending() { return m_open && !m_resting && m_restAsked.load(); }
 
 bool PL_AudioIsOpen() { return m_open; }
 

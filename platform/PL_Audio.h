@@ -39,12 +39,15 @@ int PL_AudioOpen();
 void PL_AudioClose();
 bool PL_AudioIsOpen();
 
-// While the game only waits for messages the device rests, so no audio thread
-// wakes to mix silence: it closes once the last voice has played to its end
-// (that end wakes the message wait, which asks again). Wake opens it again;
-// playing a sound wakes it first, so no start of a sound is lost.
+// A resting device has no audio thread waking to mix silence. Rest closes it once
+// the last voice has played to its end: until then the rest is pending, and that
+// end wakes the message wait (PL_WaitMessageFor), so the caller can ask again.
+// Wake opens it again; playing a sound wakes it first, so no start of a sound is lost.
 void PL_AudioRest();
 void PL_AudioWake();
+// The device rests and has not woken since; or it was asked to and a voice still plays.
+bool PL_AudioIsResting();
+bool PL_AudioIsRestPending();
 
 // Checks the format and the size of the samples to come; the samples arrive with Fill.
 int PL_AudioCreateBuffer(const PL_WaveFormat& format, uint32_t bytes, PL_AudioBuffer** outBuffer);

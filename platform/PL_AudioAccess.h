@@ -1,9 +1,7 @@
 #pragma once
-// For tests only: the state of the sound device and what it plays.
+// For tests only: what the sound device plays.
 #include <cstdint>
 
-// The device rests (PL_AudioRest) and has not woken since.
-bool PL_AudioIsResting();
 // Tests watch the mixed output: signed 16-bit interleaved stereo at PL_AUDIO_OUTPUT_RATE,
 // handed over on the audio thread. Null removes the tap.
 typedef void (*PL_AudioTap)(const int16_t* samples, int sampleCount, void* user);

@@ -17,6 +17,7 @@
 #include "platform/PL_Texture.h"
 #include "platform/PL_Window.h"
 #include "platform/PL_WindowAccess.h"
+#include "platform/PL_WatchAccess.h"
 #include "platform/PL_XErrors.h"
 
 namespace {
@@ -245,6 +246,7 @@ void m_plShow(const PL_PixelRect& changed) {
 }  // namespace
 
 bool PL_CreateDevice(PL_Window* window, int32_t width, int32_t height, bool windowed) {
+    const PL_WatchedSpan watched(PL_CALL_CREATE_DEVICE);
     SDL_Window* sdl = PL_GetSdlWindow(window);
     if (m_dev.context || !sdl || width <= 0 || height <= 0) return false;
     PL_BeginCatchingXErrors();
@@ -322,6 +324,7 @@ void PL_Clear(uint32_t colour) {
 }
 
 bool PL_Present() {
+    const PL_WatchedSpan watched(PL_CALL_PRESENT);
     if (!m_dev.context) return false;
     PL_FlushDraws();
     if (m_dev.lost || m_plLossHolds()) {
@@ -333,6 +336,10 @@ bool PL_Present() {
     m_plPace();
     ++m_dev.presents;
     return true;
+}
+
+bool PL_IsPictureShown() {
+    return m_dev.context && !m_dev.lost && m_dev.drawn && !m_dev.windowStale && PL_IsAllDrawingTaken();
 }
 
 PL_DeviceStatus PL_TestDevice() {

@@ -33,6 +33,9 @@ void PL_Clear(uint32_t colour);
 // PL_ReadBackBuffer).
 bool PL_Present();
 
+// The window shows everything drawn into the back buffer: a present now would change nothing there.
+bool PL_IsPictureShown();
+
 // Presents since the device was created, and the rate the pacer keeps to.
 uint32_t PL_GetPresentCount();
 uint32_t PL_GetDeviceRefreshRate();

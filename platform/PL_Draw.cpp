@@ -353,11 +353,47 @@ void PL_ForgetDrawnFrame() {
 
 uint64_t PL_GetRedrawnPixelCount() { return m_draw.redrawnPixels; }
 
+bool PL_IsAllDrawingTaken() {
+    const Frame& frame = m_draw.frames[m_draw.current];
+    return !frame.cleared && frame.count == 0 && !m_draw.changedElsewhere && PL_IsEmptyRect(m_draw.changed);
+}
+
 PL_PixelRect PL_TakeChangedArea(int32_t width, int32_t height) {
     const PL_PixelRect changed = m_draw.changedElsewhere ? PL_PixelRect{0, 0, width, height} : m_draw.changed;
     m_draw.changed = {0, 0, 0, 0};
     m_draw.changedElsewhere = false;
     return changed;
+}
+
+void PL_PrepareDrawing() {
+    if (!m_plReady() || !PL_GetBackBufferFramebuffer()) return;
+    // One transparent texel drawn with blending and without, where every frame clears.
+    const uint8_t texel[4] = {0, 0, 0, 0};
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    const PL_Vertex quad[4] = {{0, 0, 0, 1, 0x00FFFFFF, 0, 0},
+                               {1, 0, 0, 1, 0x00FFFFFF, 1, 0},
+                               {0, 1, 0, 1, 0x00FFFFFF, 0, 1},
+                               {1, 1, 0, 1, 0x00FFFFFF, 1, 1}};
+    glBindFramebuffer(GL_FRAMEBUFFER, PL_GetBackBufferFramebuffer());
+    m_plBindObjects(m_draw.viewport, name);
+    glDisable(GL_BLEND);
+    m_plSubmit(quad, 1);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    m_plSubmit(quad, 1);
+    glDisable(GL_BLEND);
+    glFlush();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &name);
+    PL_ForgetDrawnFrame();
 }
 
 bool PL_DrawPicture(uint32_t texture, int32_t targetWidth, int32_t targetHeight, int32_t x, int32_t y,

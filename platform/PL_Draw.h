@@ -33,6 +33,10 @@ bool PL_DrawQuad(const PL_Vertex quad[4]);
 // reading pixels, and before a texture they sample goes away.
 void PL_FlushDraws();
 
+// Compiles the drawing programs and has the driver build its code for the ways quads
+// are drawn, so the first frame does not wait for that; any time after the device is made.
+void PL_PrepareDrawing();
+
 // On by default; off sends every quad as its own draw call.
 void PL_SetBatching(bool batching);
 bool PL_IsBatching();

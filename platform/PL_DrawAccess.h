@@ -20,6 +20,8 @@ uint64_t PL_GetRedrawnPixelCount();
 // The back-buffer pixels drawn since the last call (all of them after other
 // changes), in a width × height back buffer.
 PL_PixelRect PL_TakeChangedArea(int32_t width, int32_t height);
+// Nothing held back and nothing drawn since the last PL_TakeChangedArea.
+bool PL_IsAllDrawingTaken();
 // The whole of a GL texture, opaque, onto the pixel rectangle (top-left x, y)
 // of the bound target of the given size, only inside clip (GL rows) if given;
 // smooth filters bilinearly. This is how the back buffer reaches the window,

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include "platform/PL_Audio.h"
 #include "platform/PL_DeviceAccess.h"
 #include "platform/PL_SignalsAccess.h"
 #include "platform/PL_GamepadAccess.h"
@@ -13,12 +12,14 @@ namespace {
 const int kQueueSize = 256;
 const int kLeaveSlots = 4;
 const int kCloseSlots = 4;
-const int kRestAfterMs = 500;
 
 PL_Message m_queue[kQueueSize];
 int m_head = 0;
 int m_count = 0;
 PL_Window* m_dispatching = nullptr;
+// An event of the program's own (the sound device's last voice ending) came with no message:
+// the next timed wait ends at once, so its caller looks again.
+bool m_ownEventSeen = false;
 PL_Window* m_leaveRequests[kLeaveSlots];
 uint32_t m_buttons = 0;  // MK_ button bits held now
 // Windows whose close box SDL has read but that still wait behind other input, and those
@@ -198,7 +199,10 @@ void m_evTranslate(const SDL_Event& e) {
         case SDL_KEYDOWN: m_evKey(e.key, true); break;
         case SDL_KEYUP: m_evKey(e.key, false); break;
         case SDL_QUIT: m_evCloseEveryWindow(); break;
-        default: PL_TranslateGamepadEvent(e); break;
+        default:
+            if (e.type >= SDL_USEREVENT) m_ownEventSeen = true;
+            else PL_TranslateGamepadEvent(e);
+            break;
     }
 }
 
@@ -218,35 +222,43 @@ void m_evPop(PL_Message& message) {
 }
 }  // namespace
 
-bool PL_WaitMessage(PL_Message& message) {
+PL_WaitResult PL_WaitMessageFor(PL_Message& message, int32_t timeoutMs) {
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) return PL_WAIT_FAILED;
+    // Signals from here on wake the wait; one that came before is taken by the drain.
     PL_BeginEventWait();
     m_evDrain();
-    while (m_count == 0) {
+    if (m_count == 0 && !m_ownEventSeen) {
         SDL_Event e;
-        if (!SDL_WasInit(SDL_INIT_EVENTS)) {
+        const bool forever = timeoutMs == PL_WAIT_FOREVER;
+        const bool woken = forever ? SDL_WaitEvent(&e) != 0 : SDL_WaitEventTimeout(&e, timeoutMs) != 0;
+        if (!woken && forever) {
             PL_EndEventWait();
-            return false;
+            return PL_WAIT_FAILED;
         }
-        // A wait that lasts means nothing but messages moves the game on, so nothing need
-        // stay awake meanwhile; a short one (the focus coming back) keeps the sound device.
-        if (!SDL_WaitEventTimeout(&e, kRestAfterMs)) {
-            PL_AudioRest();
-            if (!SDL_WaitEvent(&e)) {
-                PL_EndEventWait();
-                return false;
-            }
+        if (woken) {
+            m_evTranslate(e);
+            m_evDrain();
         }
-        m_evTranslate(e);
-        m_evDrain();
     }
     PL_EndEventWait();
-    if (!m_evTakeCloseAhead(message)) m_evPop(message);
-    return true;
+    m_ownEventSeen = false;
+    if (m_evTakeCloseAhead(message)) return PL_WAIT_MESSAGE;
+    if (m_count == 0) return SDL_WasInit(SDL_INIT_EVENTS) ? PL_WAIT_NONE : PL_WAIT_FAILED;
+    m_evPop(message);
+    return PL_WAIT_MESSAGE;
+}
+
+bool PL_WaitMessage(PL_Message& message) {
+    for (;;) {
+        switch (PL_WaitMessageFor(message, PL_WAIT_FOREVER)) {
+            case PL_WAIT_MESSAGE: return true;
+            case PL_WAIT_FAILED: return false;
+            case PL_WAIT_NONE: break;
+        }
+    }
 }
 
 bool PL_PeekMessage(PL_Message& message) {
-    // Frames run again: the sound device is wanted.
-    PL_AudioWake();
     m_evDrain();
     if (m_evTakeCloseAhead(message)) return true;
     if (m_count == 0) return false;

@@ -14,10 +14,15 @@
 
 struct PL_Window;
 
-// Blocks until a message is there; the sound device rests (PL_AudioRest) once it has waited half a second.
-// False only when the event system fails.
+// Blocks until a message is there. False only when the event system fails.
 bool PL_WaitMessage(PL_Message& message);
-// Takes one waiting message; false when none waits. Wakes the sound device.
+// Blocks until a message is there or timeoutMs have passed (PL_WAIT_FOREVER: no limit).
+// PL_WAIT_NONE when the time ran out, or when something that brings no message woke
+// the wait (the last sound ending while the sound device was asked to rest).
+enum PL_WaitResult { PL_WAIT_MESSAGE, PL_WAIT_NONE, PL_WAIT_FAILED };
+const int32_t PL_WAIT_FOREVER = -1;
+PL_WaitResult PL_WaitMessageFor(PL_Message& message, int32_t timeoutMs);
+// Takes one waiting message; false when none waits.
 bool PL_PeekMessage(PL_Message& message);
 // Runs the window procedure of the message's window on this thread and returns its result.
 // Messages for a closed window are dropped (result 0).

@@ -1,4 +1,5 @@
 #include "platform/PL_Image.h"
+#include "platform/PL_WatchAccess.h"
 
 #include <png.h>
 
@@ -77,6 +78,7 @@ bool m_plDecode(DecodeState& state, PngSource& source, PL_Image& image) {
 }  // namespace
 
 bool PL_DecodePng(const uint8_t* bytes, size_t size, PL_Image& image, const char** error) {
+    const PL_WatchedSpan watched(PL_CALL_DECODE_PNG);
     static thread_local char reason[128];
     image = PL_Image{};
     PngSource source{bytes, size, 0, {0}};

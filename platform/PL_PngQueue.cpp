@@ -1,4 +1,5 @@
 #include "platform/PL_PngQueue.h"
+#include "platform/PL_WatchAccess.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -153,6 +154,7 @@ PL_PngJob PL_QueuePngDecode(const uint8_t* bytes, size_t size) {
 }
 
 bool PL_TakeDecodedPng(PL_PngJob id, PL_Image& image, const char** error) {
+    const PL_WatchedSpan watched(PL_CALL_TAKE_DECODED_PNG);
     static thread_local char reason[128];
     image = PL_Image{};
     std::unique_lock<std::mutex> held(m_q.lock);

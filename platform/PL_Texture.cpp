@@ -3,6 +3,7 @@
 #include "platform/PL_Draw.h"
 #include "platform/PL_DrawAccess.h"
 #include "platform/PL_System.h"
+#include "platform/PL_WatchAccess.h"
 #include "platform/PL_TextureAccess.h"
 
 #include <SDL.h>
@@ -98,6 +99,7 @@ void m_plForgetDeviceCopy(PL_Texture* texture) {
 }  // namespace
 
 PL_Texture* PL_CreateTexture(PL_Image& image, uint32_t width, uint32_t height, PL_Pool pool) {
+    const PL_WatchedSpan watched(PL_CALL_TEXTURE);
     if (!image.pixels || !m_plHasContext()) return nullptr;
     if (width == 0) width = image.width;
     if (height == 0) height = image.height;
@@ -189,6 +191,7 @@ bool PL_IsTextureRefused(const PL_Texture* texture) { return texture && texture-
 void PL_SetTextureUploadsRefusedForTests(bool refused) { m_uploadsRefused = refused; }
 
 uint32_t PL_GetTextureName(PL_Texture* texture) {
+    const PL_WatchedSpan watched(PL_CALL_SEND_TEXELS);
     if (!texture || texture->name || texture->refused || !texture->texels) return texture ? texture->name : 0;
     while (glGetError() != GL_NO_ERROR) {
     }

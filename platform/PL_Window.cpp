@@ -11,6 +11,7 @@
 #include "platform/PL_System.h"
 #include "platform/PL_WindowAccess.h"
 #include "platform/PL_WindowManager.h"
+#include "platform/PL_WatchAccess.h"
 #include "platform/PL_XErrors.h"
 
 struct PL_Window {
@@ -132,6 +133,7 @@ bool m_plReadFile(const char* path, uint8_t*& bytes, size_t& size) {
 }  // namespace
 
 bool PL_OpenDisplay() {
+    const PL_WatchedSpan watched(PL_CALL_OPEN_DISPLAY);
     if (m_displayOpen) return true;
     // Closing the window is the game's decision (WM_CLOSE), not a quit of its own.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/Clock.h"
 #include "core/Log.h"
 #include "core/Mem.h"
 #include "core/Result.h"
@@ -18,6 +19,7 @@ int32_t m_bufferCount = 0;
 SoundRecord* m_sounds[SS_MAX_SOUNDS];
 int32_t m_soundCount = 0;
 int32_t m_volume = 0;
+uint32_t m_silentFrom = 0;  // the tick the last sound played reaches its end
 
 uint16_t m_ssRead16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
@@ -67,6 +69,7 @@ void m_ssReadHeader(const uint8_t* bytes, uint32_t size, PL_WaveFormat* format, 
 
 int SS_Startup(PL_Window*) {
     if (m_started) return SOUND_OK;
+    m_silentFrom = CLK_GetTicks();
     int code = PL_AudioOpen();
     if (code != PL_AUDIO_OK) {
         LOG_Write(LOG_ERROR | LOG_FILE, "startup failed (%d)\n", code);
@@ -158,8 +161,22 @@ int SS_LoadSound(const char* name, Sound* outSound) {
 
 void SS_PlaySound(Sound sound) {
     if (!m_ssOwnsHandle(sound) || !*sound) return;
-    PL_AudioPlay((*(*sound)->buffer)->deviceBuffer);
+    PL_AudioBuffer* buffer = (*(*sound)->buffer)->deviceBuffer;
+    // A sound that still plays goes on undisturbed, so its end stays where it was.
+    if (buffer && !PL_AudioIsPlaying(buffer)) {
+        const uint64_t ms = (uint64_t(PL_AudioGetFrameCount(buffer)) * 1000 + PL_AUDIO_OUTPUT_RATE - 1) / PL_AUDIO_OUTPUT_RATE;
+        const uint32_t end = CLK_GetTicks() + static_cast<uint32_t>(ms);
+        if (static_cast<int32_t>(end - m_silentFrom) > 0) m_silentFrom = end;
+    }
+    PL_AudioPlay(buffer);
 }
+
+uint32_t SS_GetTicksUntilSilent() {
+    const uint32_t now = CLK_GetTicks();
+    return static_cast<int32_t>(m_silentFrom - now) > 0 ? m_silentFrom - now : 0;
+}
+
+uint32_t SS_GetTicksSilent() { return SS_GetTicksUntilSilent() ? 0 : CLK_GetTicks() - m_silentFrom; }
 
 int32_t SS_GetAttenuation(int32_t volume) {
     int32_t attenuation = static_cast<int32_t>((100 - volume) * -50.0);

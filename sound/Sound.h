@@ -44,6 +44,10 @@ int SS_LoadSound(const char* name, Sound* outSound);
 int SS_CreateBuffer(const char* name, SoundBuffer*** outSlot);
 // Does nothing while the sound's buffer still plays; otherwise plays it once from the start.
 void SS_PlaySound(Sound sound);
+// Ticks until every sound played so far has reached its end; 0 once they all have.
+uint32_t SS_GetTicksUntilSilent();
+// Ticks since then (since start-up when nothing has played); 0 while a sound plays.
+uint32_t SS_GetTicksSilent();
 void SS_SetVolume(int32_t volume);
 void SS_ReleaseSound(Sound* sound);
 // Drops one use; the last one destroys the buffer and clears the reference.

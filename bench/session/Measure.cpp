@@ -1,8 +1,14 @@
-// Whole-process figures of the real game on a private X display, each the
-// median of several runs, with where the start-up time goes, which threads use
-// the CPU while the game is away, and the first picture of a bare GL window
-// started the same way as a yardstick.
-// Usage: mv_measure <measured program> <bare window program> [runs] [screen WxH, 1280x800]
+// Whole-process figures of the real game on a private X display, for one or
+// more builds side by side in interleaved rounds: CPU in front for three still
+// scenes, a scene whose pointer moves pieces, memory against a bare GL window's,
+// the close after a burst of input, the first picture against the bare window's,
+// and where the start-up time goes; optionally a puzzle of another collection
+// measured the same way as a yardstick.
+// Usage: mv_measure [options] <bare window program> <label>=<measured program>:<game folder>...
+//   --rounds N      rounds of the scenes (3)      --pairs N   first-picture pairs (14)
+//   --seconds S     length of each CPU sample (10) --work DIR  temporary folder (required)
+//   --other PATH    another collection's puzzle (a GTK program) to measure beside ours
+//   --screen WxH    the display's size (1280x800)  --full-screen  the game full screen, not windowed
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -50,15 +56,6 @@ Sample LastSample(const std::string& file) {
     Sample s, last;
     while (in >> s.ms >> s.presents >> s.drawCalls >> s.cpuUs) last = s;
     return last;
-}
-
-// Frames per second, CPU per frame and (if asked) draw calls per frame between two samples.
-void FrameFigures(const Sample& a, const Sample& b, double& fps, double& cpuMsPerFrame, double* drawCallsPerFrame) {
-    const double frames = b.presents - a.presents;
-    if (frames <= 0 || b.ms <= a.ms) return;
-    fps = frames * 1000.0 / (b.ms - a.ms);
-    cpuMsPerFrame = (b.cpuUs - a.cpuUs) / 1000.0 / frames;
-    if (drawCallsPerFrame) *drawCallsPerFrame = (b.drawCalls - a.drawCalls) / frames;
 }
 
 // utime + stime from a /proc stat file, in milliseconds; the name in brackets goes to name.
@@ -235,250 +232,487 @@ std::map<std::string, double> StartupParts(const std::string& file, Clock::time_
     return parts;
 }
 
-struct Run {
-    double startupMs = 0, shutdownMs = 0, maxRssMb = 0;
-    double fps = 0, cpuMsPerFrame = 0, drawCallsPerFrame = 0;
-    double dragFps = 0, dragCpuMsPerFrame = 0;
-    double backgroundCpu = 0, minimisedCpu = 0;
-    std::map<std::string, double> backgroundThreads, minimisedThreads, startup;
-    int exitCode = -1;
+struct Program {
+    std::string label, path, gameFolder;
 };
 
-// One run from process start to exit; false when the game did not come up.
-bool MeasureOnce(const XSession& x, const std::string& program, const std::string& player, const std::string& folder,
-                 const std::map<std::string, LayoutRect>& layout, const std::vector<std::string>& extraEnv, Run& out,
-                 bool full) {
-    GameRun game(folder);
-    std::filesystem::copy_file(program, game.path("mervane"), std::filesystem::copy_options::overwrite_existing);
-    if (!player.empty()) game.write("Player.dat", player);
-    const std::string samples = game.path("samples.txt"), startup = game.path("startup.txt");
+// Every figure of one build, a value per run.
+struct Figures {
+    std::vector<double> stillStart, stillStrategy, stillTimetrial, background;
+    std::vector<double> playFps, playCpu;
+    std::vector<double> firstPicture, ratio;
+    std::vector<double> rssSteady, rssPeak;
+    std::vector<double> closeMs;
+    std::vector<std::map<std::string, double>> startup;
+    int badExits = 0;
+};
 
-    std::vector<std::string> env{"DISPLAY=" + x.name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
-                                 "XDG_RUNTIME_DIR=" + folder + "/runtime"};
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    Clock::time_point t0;
-    const pid_t pid = Spawn(game.path("mervane"), env, {{3, samples}, {4, startup}}, t0);
-    if (pid < 0) {
-        std::fprintf(stderr, "mv_measure: %s did not start\n", game.path("mervane").c_str());
-        return false;
-    }
+struct Options {
+    int rounds = 3, pairs = 14, seconds = 10;
+    int screenWidth = 1280, screenHeight = 800;
+    bool fullScreen = false;
+    std::string work, other, bare;
+    std::vector<Program> programs;
+};
 
-    WindowBox window;
-    out.startupMs = WaitForPicture(x, "Mervane Demo", t0, window);
-    if (out.startupMs < 0) {
-        const std::string shot = std::filesystem::temp_directory_path() / "mervane-measure-no-picture.png";
-        x.grab().savePng(shot);
-        std::fprintf(stderr, "mv_measure: the game in %s showed no picture (the screen: %s)\n", folder.c_str(),
-                     shot.c_str());
-        kill(pid, SIGKILL);
-        XS_WaitExit(pid, 5000);
-        return false;
-    }
-    // The sampler writes its last start-up line just before the picture can be seen.
-    Sleep(50);
-    out.startup = StartupParts(startup, t0, out.startupMs);
-    if (full) {
-        // A Strategy game, then the board settles after the level's entrance.
-        ScreenMap map = GR_MapWindow(window);
-        auto click = [&](const char* path) {
-            auto it = layout.find(path);
-            if (it != layout.end()) x.click(map.x(it->second.centreX()), map.y(it->second.centreY()));
-        };
-        Sleep(500);
-        click("StartPanel->StrategyCheckbox");
-        click("StartPanel->StartButton");
-        Sleep(4000);
-        Sample a = LastSample(samples);
-        // The pointer wanders over the board meanwhile, as a player's would.
-        for (int i = 0; i < 40; ++i) {
-            x.moveTo(map.x(100 + 10 * i), map.y(300 + (i % 5) * 7));
-            Sleep(100);
-        }
-        Sample b = LastSample(samples);
-        FrameFigures(a, b, out.fps, out.cpuMsPerFrame, &out.drawCallsPerFrame);
-
-        // A row held and pulled to and fro for four seconds, then let go where it started.
-        const double rowY = 330, startX = 270;
-        x.moveTo(map.x(startX), map.y(rowY));
-        Sleep(100);
-        x.press();
-        Sleep(300);
-        Sample c = LastSample(samples);
-        for (int i = 0; i < 160; ++i) {
-            const int phase = i % 40;
-            x.moveTo(map.x(startX + 12.0 * (phase < 20 ? phase : 40 - phase)), map.y(rowY));
-            Sleep(25);
-        }
-        Sample d = LastSample(samples);
-        x.moveTo(map.x(startX), map.y(rowY));
-        Sleep(100);
-        x.release();
-        Sleep(500);
-        FrameFigures(c, d, out.dragFps, out.dragCpuMsPerFrame, nullptr);
-
-        XSession& xs = const_cast<XSession&>(x);
-        xs.takeFocus();
-        Sleep(500);
-        CpuUse background = CpuShare(pid, 3000);
-        out.backgroundCpu = background.total;
-        out.backgroundThreads = background.byThread;
-        xs.dropFocus();
-        xs.xdotool({"windowfocus", std::to_string(window.id)});
-        Sleep(500);
-        xs.iconify(window.id);
-        Sleep(500);
-        CpuUse minimised = CpuShare(pid, 3000);
-        out.minimisedCpu = minimised.total;
-        out.minimisedThreads = minimised.byThread;
-        xs.restore(window.id);
-        Sleep(500);
-    }
-
-    struct rusage usage {};
-    const auto t1 = Clock::now();
-    kill(pid, SIGTERM);  // the close box
-    out.exitCode = XS_WaitExit(pid, 20000, &usage);
-    out.shutdownMs = Ms(t1, Clock::now());
-    out.maxRssMb = usage.ru_maxrss / 1024.0;
-    return true;
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const double at = p * double(v.size() - 1);
+    const size_t low = size_t(at);
+    const size_t high = std::min(low + 1, v.size() - 1);
+    return v[low] + (v[high] - v[low]) * (at - double(low));
 }
 
-// The first picture of the bare window, from process start; negative when it shows none.
-double MeasureBare(const XSession& x, const std::string& program, const std::string& folder) {
+// Resident memory now, in MiB.
+double ResidentMib(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string key;
+    double kb = 0;
+    while (in >> key) {
+        if (key == "VmRSS:") {
+            in >> kb;
+            return kb / 1024.0;
+        }
+        std::getline(in, key);
+    }
+    return 0;
+}
+
+void PutInt(std::string& bytes, int32_t v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(char((uint32_t(v) >> (8 * i)) & 0xFF));
+}
+
+bool g_fullScreen = false;
+
+// Settings: the mode (1 Timetrial, 2 Strategy), difficulty 10, windowed at scale 1 (or full screen), volume 60.
+std::string Settings(int mode) {
+    std::string bytes;
+    for (int32_t v : {mode, 10, g_fullScreen ? 0 : 1, 60, 60}) PutInt(bytes, v);
+    return bytes;
+}
+
+// A fresh copy of a build's game folder with its measured program as the game.
+std::string PrepareFolder(const Program& p, const std::string& folder, const std::string& player, int mode) {
+    namespace fs = std::filesystem;
+    fs::remove_all(folder);
+    fs::create_directories(folder + "/runtime");
+    fs::permissions(folder + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
+    const std::string game = folder + "/game";
+    fs::create_directories(game);
+    for (const char* name : {"Mervane.fd", "Mervane.ico"})
+        if (fs::exists(p.gameFolder + "/" + name)) fs::copy(p.gameFolder + "/" + name, game + "/" + name);
+    if (fs::exists(p.gameFolder + "/Data")) fs::copy(p.gameFolder + "/Data", game + "/Data", fs::copy_options::recursive);
+    fs::copy_file(p.path, game + "/mervane");
+    if (!player.empty()) std::ofstream(game + "/Player.dat", std::ios::binary) << player;
+    if (mode) std::ofstream(game + "/Mervane.cfg", std::ios::binary) << Settings(mode);
+    return game;
+}
+
+struct Started {
+    pid_t pid = -1;
+    Clock::time_point t0;
+    double pictureMs = -1;
+    WindowBox window;
+    std::string samples, startup;
+};
+
+Started StartGame(const XSession& x, const std::string& game, const std::string& folder) {
+    Started s;
+    s.samples = game + "/samples.txt";
+    s.startup = game + "/startup.txt";
+    s.pid = Spawn(game + "/mervane",
+                  {"DISPLAY=" + x.name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                   "XDG_RUNTIME_DIR=" + folder + "/runtime"},
+                  {{3, s.samples}, {4, s.startup}}, s.t0);
+    if (s.pid > 0) s.pictureMs = WaitForPicture(x, "Mervane Demo", s.t0, s.window);
+    return s;
+}
+
+int Stop(pid_t pid, double* peakMib = nullptr) {
+    struct rusage usage {};
+    kill(pid, SIGTERM);
+    int code = XS_WaitExit(pid, 20000, &usage);
+    if (code < 0) {
+        kill(pid, SIGKILL);
+        code = XS_WaitExit(pid, 5000, &usage);
+    }
+    if (peakMib) *peakMib = usage.ru_maxrss / 1024.0;
+    return code;
+}
+
+// The first picture of a program that shows a titled window; with its memory when asked.
+double FirstPicture(const XSession& x, const std::string& program, const char* title, const std::string& folder,
+                    double* steadyMib = nullptr, double* peakMib = nullptr) {
     std::filesystem::create_directories(folder);
     Clock::time_point t0;
     const pid_t pid = Spawn(program, {"DISPLAY=" + x.name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
-                                      "XDG_RUNTIME_DIR=" + folder},
+                                      "XDG_RUNTIME_DIR=" + folder, "HOME=" + folder},
                             {}, t0);
     if (pid < 0) return -1;
     WindowBox window;
-    const double ms = WaitForPicture(x, "bare window", t0, window);
-    kill(pid, SIGTERM);
-    if (XS_WaitExit(pid, 5000) < 0) {
-        kill(pid, SIGKILL);
-        XS_WaitExit(pid, 5000);
+    const double ms = WaitForPicture(x, title, t0, window);
+    if (steadyMib) {
+        Sleep(1500);
+        *steadyMib = ResidentMib(pid);
     }
+    Stop(pid, peakMib);
     return ms;
 }
 
-// "name 1.23 %, other 0.01 %" for the thread groups, the busiest first; the medians of the runs.
-std::string ThreadShares(const std::vector<Run>& runs, std::map<std::string, double> Run::*field) {
-    std::map<std::string, std::vector<double>> values;
-    for (const Run& r : runs)
-        for (const auto& [name, share] : r.*field) values[name];
-    for (const Run& r : runs)
-        for (auto& [name, v] : values) {
-            auto it = (r.*field).find(name);
-            v.push_back(it != (r.*field).end() ? it->second : 0.0);
-        }
-    std::vector<std::pair<double, std::string>> shares;
-    for (const auto& [name, v] : values) shares.push_back({Median(v), name});
-    std::sort(shares.rbegin(), shares.rend());
-    std::string text;
-    char item[128];
-    for (const auto& [share, name] : shares) {
-        std::snprintf(item, sizeof item, "%s%s %.2f %%", text.empty() ? "" : ", ", name.c_str(), share);
-        text += item;
+// A script that holds a row and pulls it to and fro at 60 pointer events a second.
+std::string PullScript(const ScreenMap& map, double seconds) {
+    std::ostringstream out;
+    const double rowY = 330, startX = 270;
+    out << "mousemove " << map.x(startX) << " " << map.y(rowY) << "\nmousedown 1\n";
+    const int events = int(seconds * 60);
+    for (int i = 0; i < events; ++i) {
+        const int phase = i % 40;
+        out << "mousemove " << map.x(startX + 6.0 * (phase < 20 ? phase : 40 - phase)) << " " << map.y(rowY)
+            << "\nsleep 0.0166\n";
     }
-    return text.empty() ? "-" : text;
+    out << "mousemove " << map.x(startX) << " " << map.y(rowY) << "\nmouseup 1\n";
+    return out.str();
+}
+
+// Drags on the board and keys, as fast as xdotool sends them.
+std::string BurstScript(const ScreenMap& map, int rounds) {
+    std::ostringstream out;
+    for (int i = 0; i < rounds; ++i) {
+        const int row = i % 10, x = map.x(30 + (i * 37) % 500), y = map.y(row * 60 + 30);
+        out << "mousemove " << x << " " << y << "\nmousedown 1\nmousemove " << x + 45 << " " << y << "\nmousemove "
+            << x + 70 << " " << y + 3 << "\nmouseup 1\n";
+        if (i % 8 == 0) out << "key --delay 0 a\n";
+    }
+    return out.str();
+}
+
+bool RunScript(XSession& x, const std::string& file, const std::string& text, int timeoutMs) {
+    std::ofstream(file) << text;
+    return x.xdotool({file}, timeoutMs);
+}
+
+// The Strategy run: the start screen and the board left alone, a row pulled, the background, a burst and the close.
+void StrategyRun(XSession& x, const Options& o, const Program& p, const std::string& player,
+                 const std::map<std::string, LayoutRect>& layout, const std::string& folder, Figures& f) {
+    const std::string game = PrepareFolder(p, folder, player, 2);
+    Started s = StartGame(x, game, folder);
+    if (s.pictureMs < 0) {
+        std::fprintf(stderr, "mv_measure: %s showed no picture\n", p.label.c_str());
+        if (s.pid > 0) Stop(s.pid);
+        return;
+    }
+    const ScreenMap map = GR_MapWindow(s.window);
+    const int ms = o.seconds * 1000;
+    // Its entrance over, the pointer away from every control.
+    x.moveTo(map.x(790), map.y(590));
+    Sleep(2000);
+    f.stillStart.push_back(CpuShare(s.pid, ms).total);
+    auto start = layout.find("StartPanel->StartButton");
+    if (start != layout.end()) x.click(map.x(start->second.centreX()), map.y(start->second.centreY()));
+    x.moveTo(map.x(790), map.y(590));
+    Sleep(4000);
+    f.stillStrategy.push_back(CpuShare(s.pid, ms).total);
+    f.rssSteady.push_back(ResidentMib(s.pid));
+
+    const Sample a = LastSample(s.samples);
+    const auto before = ThreadsCpuMs(s.pid);
+    const auto t0 = Clock::now();
+    RunScript(x, folder + "/pull.xdo", PullScript(map, 4.0), 30000);
+    const double elapsed = Ms(t0, Clock::now());
+    const auto after = ThreadsCpuMs(s.pid);
+    Sleep(150);
+    const Sample b = LastSample(s.samples);
+    double cpu = 0;
+    for (const auto& [tid, t] : after) {
+        if (t.name == kSamplerThread) continue;
+        auto was = before.find(tid);
+        cpu += (t.ms - (was != before.end() ? was->second.ms : 0.0)) / elapsed * 100.0;
+    }
+    if (b.ms > a.ms) f.playFps.push_back((b.presents - a.presents) * 1000.0 / (b.ms - a.ms));
+    f.playCpu.push_back(cpu);
+    Sleep(1000);
+
+    x.takeFocus();
+    Sleep(500);
+    f.background.push_back(CpuShare(s.pid, 3000).total);
+    x.dropFocus();
+    x.xdotool({"windowfocus", std::to_string(s.window.id)});
+    Sleep(500);
+
+    RunScript(x, folder + "/burst.xdo", BurstScript(map, 600), 60000);
+    struct rusage usage {};
+    const auto asked = Clock::now();
+    x.closeBox(s.window.id);
+    int code = XS_WaitExit(s.pid, 20000, &usage);
+    f.closeMs.push_back(Ms(asked, Clock::now()));
+    if (code < 0) code = Stop(s.pid);
+    f.rssPeak.push_back(usage.ru_maxrss / 1024.0);
+    f.badExits += code != 2;
+}
+
+void TimetrialRun(XSession& x, const Options& o, const Program& p, const std::string& player,
+                  const std::map<std::string, LayoutRect>& layout, const std::string& folder, Figures& f) {
+    const std::string game = PrepareFolder(p, folder, player, 1);
+    Started s = StartGame(x, game, folder);
+    if (s.pictureMs < 0) {
+        if (s.pid > 0) Stop(s.pid);
+        return;
+    }
+    const ScreenMap map = GR_MapWindow(s.window);
+    Sleep(1500);
+    auto start = layout.find("StartPanel->StartButton");
+    if (start != layout.end()) x.click(map.x(start->second.centreX()), map.y(start->second.centreY()));
+    x.moveTo(map.x(790), map.y(590));
+    Sleep(4000);
+    f.stillTimetrial.push_back(CpuShare(s.pid, o.seconds * 1000).total);
+    f.badExits += Stop(s.pid) != 2;
+}
+
+// One first picture of the game and one of the bare window right after it.
+void PicturePair(XSession& x, const Options& o, const Program& p, const std::string& player, const std::string& folder,
+                 Figures& f, Figures& bare) {
+    const std::string game = PrepareFolder(p, folder, player, 2);
+    Started s = StartGame(x, game, folder);
+    if (s.pid < 0) return;
+    Sleep(300);
+    if (s.pictureMs >= 0) f.startup.push_back(StartupParts(s.startup, s.t0, s.pictureMs));
+    f.badExits += Stop(s.pid) != 2;
+    const double b = FirstPicture(x, o.bare, "bare window", folder + "-bare");
+    if (s.pictureMs >= 0 && b > 0) {
+        f.firstPicture.push_back(s.pictureMs);
+        bare.firstPicture.push_back(b);
+        f.ratio.push_back(s.pictureMs / b);
+    }
+}
+
+// A first run writes the player file, so the measured runs are later runs (no welcome screen).
+std::string FirstRunPlayer(XSession& x, const Program& p, const std::string& folder) {
+    const std::string game = PrepareFolder(p, folder, "", 0);
+    Started s = StartGame(x, game, folder);
+    if (s.pid < 0) return "";
+    Sleep(500);
+    Stop(s.pid);
+    std::ifstream in(game + "/Player.dat", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool ParseOptions(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+        if (a == "--rounds") o.rounds = std::max(1, std::atoi(next().c_str()));
+        else if (a == "--pairs") o.pairs = std::max(1, std::atoi(next().c_str()));
+        else if (a == "--seconds") o.seconds = std::max(1, std::atoi(next().c_str()));
+        else if (a == "--work") o.work = next();
+        else if (a == "--other") o.other = next();
+        else if (a == "--full-screen") o.fullScreen = true;
+        else if (a == "--screen") {
+            if (std::sscanf(next().c_str(), "%dx%d", &o.screenWidth, &o.screenHeight) != 2 || o.screenWidth < 400 ||
+                o.screenHeight < 300)
+                return false;
+        }
+        else if (o.bare.empty()) o.bare = std::filesystem::absolute(a).string();
+        else {
+            const size_t eq = a.find('='), colon = a.rfind(':');
+            if (eq == std::string::npos || colon == std::string::npos || colon < eq) return false;
+            o.programs.push_back({a.substr(0, eq), std::filesystem::absolute(a.substr(eq + 1, colon - eq - 1)).string(),
+                                  std::filesystem::absolute(a.substr(colon + 1)).string()});
+        }
+    }
+    return !o.work.empty() && !o.bare.empty() && !o.programs.empty();
+}
+
+// "1.23 [0.98–1.50]": the median and the range of the runs; "-" for none.
+std::string Cell(const std::vector<double>& v, const char* format) {
+    if (v.empty()) return "-";
+    char median[32], low[32], high[32], text[112];
+    std::snprintf(median, sizeof median, format, Median(v));
+    if (v.size() == 1) return median;
+    std::snprintf(low, sizeof low, format, *std::min_element(v.begin(), v.end()));
+    std::snprintf(high, sizeof high, format, *std::max_element(v.begin(), v.end()));
+    std::snprintf(text, sizeof text, "%s [%s-%s]", median, low, high);
+    return text;
+}
+
+std::string Value(double v, const char* format) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, v);
+    return text;
+}
+
+// What a build holds beyond the bare window, a value per run against the bare window's median.
+std::vector<double> OwnShare(const std::vector<double>& total, const std::vector<double>& bare) {
+    std::vector<double> own;
+    if (bare.empty()) return own;
+    for (double t : total) own.push_back(t - Median(bare));
+    return own;
+}
+
+void Row(const char* figure, const std::vector<std::string>& cells) {
+    std::printf("| %-58s |", figure);
+    for (const std::string& c : cells) std::printf(" %-26s |", c.c_str());
+    std::printf("\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The game runs full screen on the screen, 1280 × 800 unless told another size.
-    int screenWidth = 1280, screenHeight = 800;
-    if (argc < 3 || (argc > 4 && (std::sscanf(argv[4], "%dx%d", &screenWidth, &screenHeight) != 2 ||
-                                  screenWidth < 400 || screenHeight < 300))) {
-        std::fprintf(stderr, "usage: mv_measure <measured program> <bare window program> [runs] [screen WxH]\n");
+    Options o;
+    if (!ParseOptions(argc, argv, o)) {
+        std::fprintf(stderr,
+                     "usage: mv_measure --work DIR [--rounds N] [--pairs N] [--seconds S] [--other PROGRAM]\n"
+                     "                  [--screen WxH] [--full-screen]\n"
+                     "                  <bare window program> <label>=<measured program>:<game folder>...\n");
         return 2;
     }
-    const std::string program = std::filesystem::absolute(argv[1]).string();
-    const std::string bare = std::filesystem::absolute(argv[2]).string();
-    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
-    XSession x(screenWidth, screenHeight);
+    g_fullScreen = o.fullScreen;
+    XSession x(o.screenWidth, o.screenHeight);
     if (!x.ok()) {
         std::fprintf(stderr, "mv_measure: Xvfb did not start\n");
         return 1;
     }
     const auto layout = LAYOUT_Read(MV_MEASURE_SOURCE_DIR "/data/panels");
-    const std::string base = (std::filesystem::temp_directory_path() / "mervane-measure").string();
-
-    // A first run writes the player file; the measured runs are later runs (no welcome screen).
-    // It and a first bare window also leave the drivers in the file cache for the runs that count.
-    Run warm;
-    std::string player;
-    {
-        const std::string folder = base + "/first";
-        std::filesystem::remove_all(folder);
-        if (!MeasureOnce(x, program, "", folder, layout, {}, warm, false)) {
-            std::fprintf(stderr, "mv_measure: the game did not show a picture\n");
+    const std::string base = o.work;
+    std::vector<Figures> figures(o.programs.size());
+    Figures bare, other;
+    std::vector<std::string> players;
+    for (size_t i = 0; i < o.programs.size(); ++i) {
+        players.push_back(FirstRunPlayer(x, o.programs[i], base + "/first-" + std::to_string(i)));
+        if (players.back().empty()) {
+            std::fprintf(stderr, "mv_measure: %s did not start\n", o.programs[i].label.c_str());
             return 1;
         }
-        std::ifstream in(folder + "/game/Player.dat", std::ios::binary);
-        player.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        MeasureBare(x, bare, base + "/bare");
     }
+    // It and a first bare window also leave the drivers in the file cache for the runs that count.
+    FirstPicture(x, o.bare, "bare window", base + "/first-bare");
 
-    std::vector<Run> results, noVsync;
-    std::vector<double> bareMs;
-    for (int i = 0; i < runs; ++i) {
-        Run r;
-        const std::string folder = base + "/run" + std::to_string(i);
-        std::filesystem::remove_all(folder);
-        if (MeasureOnce(x, program, player, folder, layout, {}, r, true)) results.push_back(r);
-        // The yardstick right after, under the same load of the machine.
-        double b = MeasureBare(x, bare, folder + "-bare");
-        if (b >= 0) bareMs.push_back(b);
-        // The driver told not to wait for the refresh: the device must pace itself.
-        Run n;
-        if (MeasureOnce(x, program, player, folder + "-novsync", layout, {"vblank_mode=0"}, n, true))
-            noVsync.push_back(n);
-    }
-    std::filesystem::remove_all(base);
-    auto median = [](const std::vector<Run>& v, double Run::*field) {
-        std::vector<double> values;
-        for (const Run& r : v) values.push_back(r.*field);
-        return Median(values);
-    };
-    int bad = 0;
-    for (const Run& r : results) bad += r.exitCode != 2;
-    const double startup = median(results, &Run::startupMs), bareStartup = Median(bareMs);
-    std::printf("runs: %zu (+%zu with vsync off in the driver), display: Xvfb %dx%d, full screen, refresh 60 Hz\n",
-                results.size(), noVsync.size(), screenWidth, screenHeight);
-    std::printf("start-up (process start to first picture): %.0f ms\n", startup);
-    std::printf("shut-down (close request to process end):  %.0f ms\n", median(results, &Run::shutdownMs));
-    std::printf("frame rate while playing:                  %.1f frames/s (vsync off: %.1f)\n",
-                median(results, &Run::fps), median(noVsync, &Run::fps));
-    std::printf("CPU time per frame while playing:          %.2f ms (vsync off: %.2f)\n",
-                median(results, &Run::cpuMsPerFrame), median(noVsync, &Run::cpuMsPerFrame));
-    std::printf("frame rate while dragging a row:           %.1f frames/s (vsync off: %.1f)\n",
-                median(results, &Run::dragFps), median(noVsync, &Run::dragFps));
-    std::printf("CPU time per frame while dragging a row:   %.2f ms (vsync off: %.2f)\n",
-                median(results, &Run::dragCpuMsPerFrame), median(noVsync, &Run::dragCpuMsPerFrame));
-    std::printf("draw calls per frame while playing:        %.1f\n", median(results, &Run::drawCallsPerFrame));
-    std::printf("CPU use in the background:                 %.2f %%\n", median(results, &Run::backgroundCpu));
-    std::printf("CPU use minimised:                         %.2f %%\n", median(results, &Run::minimisedCpu));
-    std::printf("peak resident memory:                      %.1f MiB\n", median(results, &Run::maxRssMb));
-    std::printf("bare 800x600 GL window, first picture:     %.0f ms (%zu runs; game / bare = %.2f)\n", bareStartup,
-                bareMs.size(), bareStartup > 0 ? startup / bareStartup : 0.0);
-    std::printf("CPU in the background by thread:           %s\n",
-                ThreadShares(results, &Run::backgroundThreads).c_str());
-    std::printf("CPU minimised by thread:                   %s\n", ThreadShares(results, &Run::minimisedThreads).c_str());
-    std::printf("start-up, where the time goes (ms, medians; indented lines are parts of the line above them):\n");
-    for (const StartupPart& part : kParts) {
-        std::vector<double> values;
-        for (const Run& r : results) {
-            auto it = r.startup.find(part.key);
-            if (it != r.startup.end()) values.push_back(it->second);
+    for (int round = 0; round < o.rounds; ++round) {
+        for (size_t i = 0; i < o.programs.size(); ++i) {
+            const std::string folder = base + "/r" + std::to_string(round) + "-" + std::to_string(i);
+            StrategyRun(x, o, o.programs[i], players[i], layout, folder + "-strategy", figures[i]);
+            TimetrialRun(x, o, o.programs[i], players[i], layout, folder + "-timetrial", figures[i]);
+            std::filesystem::remove_all(folder + "-strategy");
+            std::filesystem::remove_all(folder + "-timetrial");
         }
-        if (values.empty()) std::printf("  %-62s -\n", part.what);
-        else std::printf("  %-62s %6.1f\n", part.what, Median(values));
+        double steady = 0, peak = 0;
+        if (FirstPicture(x, o.bare, "bare window", base + "/bare-memory", &steady, &peak) > 0) {
+            bare.rssSteady.push_back(steady);
+            bare.rssPeak.push_back(peak);
+        }
+        if (!o.other.empty()) {
+            const std::string folder = base + "/other-" + std::to_string(round);
+            std::filesystem::create_directories(folder);
+            Clock::time_point t0;
+            const pid_t pid = Spawn(o.other, {"DISPLAY=" + x.name(), "HOME=" + folder, "XDG_RUNTIME_DIR=" + folder},
+                                    {}, t0);
+            WindowBox window;
+            const double ms = pid > 0 ? WaitForPicture(x, "Sixteen", t0, window) : -1;
+            if (ms >= 0) {
+                other.firstPicture.push_back(ms);
+                Sleep(2000);
+                other.stillStart.push_back(CpuShare(pid, o.seconds * 1000).total);
+                other.rssSteady.push_back(ResidentMib(pid));
+            }
+            if (pid > 0) {
+                double peakMib = 0;
+                Stop(pid, &peakMib);
+                if (ms >= 0) other.rssPeak.push_back(peakMib);
+            }
+            std::filesystem::remove_all(folder);
+        }
     }
+    for (int pair = 0; pair < o.pairs; ++pair)
+        for (size_t i = 0; i < o.programs.size(); ++i) {
+            const std::string folder = base + "/p" + std::to_string(pair) + "-" + std::to_string(i);
+            PicturePair(x, o, o.programs[i], players[i], folder, figures[i], bare);
+            std::filesystem::remove_all(folder);
+            std::filesystem::remove_all(folder + "-bare");
+        }
+
+    std::printf("display: Xvfb %dx%d, %s, in front with the focus, no input unless said;\n"
+                "%d rounds of %d s CPU samples, %d first-picture pairs; median [range]\n\n",
+                o.screenWidth, o.screenHeight, o.fullScreen ? "full screen" : "windowed 800x600 at scale 1", o.rounds,
+                o.seconds, o.pairs);
+    std::vector<std::string> heads;
+    for (const Program& p : o.programs) heads.push_back(p.label);
+    const bool withOther = !o.other.empty() && !other.firstPicture.empty();
+    if (withOther) heads.push_back("Sixteen (other collection)");
+    Row("figure", heads);
+    std::printf("|%s|", std::string(60, '-').c_str());
+    for (size_t i = 0; i < heads.size(); ++i) std::printf("%s|", std::string(28, '-').c_str());
+    std::printf("\n");
+    auto row = [&](const char* figure, std::vector<double> Figures::*field, const char* format, bool otherHasIt) {
+        std::vector<std::string> cells;
+        for (const Figures& f : figures) cells.push_back(Cell(f.*field, format));
+        if (withOther) cells.push_back(otherHasIt ? Cell(other.*field, format) : "");
+        Row(figure, cells);
+    };
+    row("CPU in front, start screen left alone (% of a core)", &Figures::stillStart, "%.2f", true);
+    row("CPU in front, Strategy board left alone (%)", &Figures::stillStrategy, "%.2f", false);
+    row("CPU in front, Timetrial board left alone (%)", &Figures::stillTimetrial, "%.2f", false);
+    row("pulling a row at 60 pointer events/s: frames/s", &Figures::playFps, "%.1f", false);
+    row("pulling a row at 60 pointer events/s: CPU (%)", &Figures::playCpu, "%.1f", false);
+    row("CPU in the background (%)", &Figures::background, "%.2f", false);
+    row("first picture from process start (ms)", &Figures::firstPicture, "%.0f", true);
+    {
+        std::vector<std::string> cells;
+        for (const Figures& f : figures) cells.push_back(Cell(f.ratio, "%.2f"));
+        if (withOther && !bare.firstPicture.empty())
+            cells.push_back(Value(Median(other.firstPicture) / Median(bare.firstPicture), "%.2f") + " (medians)");
+        Row("first picture / bare GL window's, pairs", cells);
+    }
+    Row("bare GL window: first picture (ms), resident steady / peak (MiB)",
+        {Cell(bare.firstPicture, "%.0f") + ", " + Value(Median(bare.rssSteady), "%.1f") + " / " +
+         Value(Median(bare.rssPeak), "%.1f")});
+    row("resident memory, Strategy board steady (MiB)", &Figures::rssSteady, "%.1f", true);
+    row("resident memory, peak (MiB)", &Figures::rssPeak, "%.1f", true);
+    {
+        std::vector<std::string> steady, peak;
+        for (const Figures& f : figures) {
+            steady.push_back(Cell(OwnShare(f.rssSteady, bare.rssSteady), "%.1f"));
+            peak.push_back(Cell(OwnShare(f.rssPeak, bare.rssPeak), "%.1f"));
+        }
+        // The other collection draws without OpenGL: the bare GL window is no yardstick for it.
+        if (withOther) {
+            steady.push_back("(no GL window)");
+            peak.push_back("(no GL window)");
+        }
+        Row("own share of memory, steady: total - bare window (MiB)", steady);
+        Row("own share of memory, peak: total - bare window (MiB)", peak);
+    }
+    {
+        std::vector<std::string> cells;
+        for (const Figures& f : figures)
+            cells.push_back(f.closeMs.empty() ? "-"
+                                              : Value(Median(f.closeMs), "%.0f") + " / " +
+                                                    Value(Percentile(f.closeMs, 0.95), "%.0f"));
+        Row("close after a burst of input: median / 95th pct (ms)", cells);
+    }
+    std::printf("\nstart-up, where the time goes (ms, medians of the pairs; indented lines are parts of the line above):\n");
+    for (const StartupPart& part : kParts) {
+        std::printf("  %-62s", part.what);
+        for (const Figures& f : figures) {
+            std::vector<double> values;
+            for (const auto& parts : f.startup) {
+                auto it = parts.find(part.key);
+                if (it != parts.end()) values.push_back(it->second);
+            }
+            if (values.empty()) std::printf(" %10s", "-");
+            else std::printf(" %10.1f", Median(values));
+        }
+        std::printf("\n");
+    }
+    int bad = 0;
+    for (size_t i = 0; i < figures.size(); ++i)
+        if (figures[i].badExits) {
+            std::printf("%s: runs that did not end with exit code 2: %d\n", o.programs[i].label.c_str(),
+                        figures[i].badExits);
+            bad += figures[i].badExits;
+        }
     std::ifstream load("/proc/loadavg");
     std::string l1, l5, l15;
     load >> l1 >> l5 >> l15;
-    std::printf("machine load average after the runs:       %s %s %s\n", l1.c_str(), l5.c_str(), l15.c_str());
-    if (bad) std::printf("runs that did not end with exit code 2:    %d\n", bad);
-    return results.empty() ? 1 : 0;
+    std::printf("machine load average after the runs: %s %s %s\n", l1.c_str(), l5.c_str(), l15.c_str());
+    return 0;
 }

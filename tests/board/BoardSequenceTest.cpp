@@ -205,3 +205,48 @@ TEST_F(BoardSequence, CellsWithoutABlockAreSkippedEverywhere) {
     ASSERT_TRUE(RunLevelChange());
     for (int slot = 0; slot < 100; slot++) EXPECT_NE(BI_GetBlock(slot), nullptr) << slot;
 }
+
+// The loop waits until these moments: each must be the tick at which the frame would change.
+TEST_F(BoardSequence, TheBoardAndTheGameTellWhenTheirPictureChangesNext) {
+    StartGame(ScatteredGrid(), MODE_TIMETRIAL);
+    Frame();
+    EXPECT_EQ(BI_GetTicksUntilChange(), CLK_NOTHING_DUE);
+    EXPECT_EQ(GM_GetTicksUntilChange(), 1000u);  // the clock's next displayed second
+    CLK_AdvanceTicks(400);
+    EXPECT_EQ(GM_GetTicksUntilChange(), 600u);
+    const int32_t shown = GM_GetTimeLeft();
+    CLK_AdvanceTicks(599);
+    EXPECT_EQ(GM_GetTimeLeft(), shown);
+    CLK_AdvanceTicks(1);
+    EXPECT_EQ(GM_GetTimeLeft(), shown - 1);
+    GM_Pause();
+    EXPECT_EQ(GM_GetTicksUntilChange(), CLK_NOTHING_DUE);
+    GM_Resume();
+    // The sixtieth second sounds its warning again every frame once it has ended: frames keep coming.
+    CLK_AdvanceTicks(uint32_t(GM_GetTimeLeft() - 60) * 1000);
+    ASSERT_EQ(GM_GetTimeLeft(), 60);
+    EXPECT_EQ(BI_GetTicksUntilChange(), 0u);
+    CLK_AdvanceTicks(1000);
+    EXPECT_EQ(BI_GetTicksUntilChange(), CLK_NOTHING_DUE);
+
+    StartGame(NearlySolvedGrid(), MODE_STRATEGY);
+    Frame();
+    EXPECT_EQ(GM_GetTicksUntilChange(), CLK_NOTHING_DUE);  // Strategy shows no clock
+    CompleteLevelByDrag();
+    Frame();
+    ASSERT_TRUE(BI_IsLevelStatsShown());
+    const uint32_t left = BI_GetTicksUntilChange();
+    ASSERT_NE(left, CLK_NOTHING_DUE);
+    CLK_AdvanceTicks(left - 1);
+    Frame();
+    EXPECT_TRUE(BI_IsLevelStatsShown());
+    EXPECT_EQ(BI_GetTicksUntilChange(), 1u);
+    CLK_AdvanceTicks(1);
+    Frame();
+    EXPECT_FALSE(BI_IsLevelStatsShown());
+    // The level change counts frames: it never waits while it runs.
+    ASSERT_TRUE(BI_IsAnimating());
+    EXPECT_EQ(BI_GetTicksUntilChange(), 0u);
+    ASSERT_TRUE(RunLevelChange());
+    EXPECT_EQ(BI_GetTicksUntilChange(), CLK_NOTHING_DUE);
+}

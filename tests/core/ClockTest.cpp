@@ -41,6 +41,25 @@ TEST(Timer, ExpiresOnlyOnceNowIsPastStartPlusDuration) {
     }
 }
 
+TEST(Timer, TicksLeftRunOutAtTheTickItExpires) {
+    Timer t = startedAt(1000, 3000);
+    for (uint32_t now : {1000u, 3999u, 4000u, 4001u, 9000u}) {
+        CLK_SetTicks(now);
+        const uint32_t left = TM_GetTicksLeft(t);
+        EXPECT_EQ(left == 0, TM_HasExpired(t)) << now;
+        if (left) {
+            CLK_SetTicks(now + left);
+            EXPECT_TRUE(TM_HasExpired(t)) << now;
+            CLK_SetTicks(now + left - 1);
+            EXPECT_FALSE(TM_HasExpired(t)) << now;
+        }
+    }
+    TM_Pause(t);
+    EXPECT_EQ(TM_GetTicksLeft(t), CLK_NOTHING_DUE);
+    TM_Stop(t);
+    EXPECT_EQ(TM_GetTicksLeft(t), CLK_NOTHING_DUE);
+}
+
 TEST(Timer, NeverStartedBehavesAsStartedAtZero) {
     Timer t{};
     TM_SetDuration(t, 33);

@@ -194,6 +194,19 @@ TEST_F(Events, CloseReachesTheProcedureWhoseDefaultProcessingClosesTheWindow) {
     EXPECT_EQ(g_seen.size(), 1u);
 }
 
+TEST_F(Events, ATimedWaitEndsWithAMessageOrWithNone) {
+    PL_Message message;
+    EXPECT_EQ(PL_WaitMessageFor(message, 0), PL_WAIT_NONE);
+    PL_PostMessage(window, WM_PAINT, 0, 0);
+    ASSERT_EQ(PL_WaitMessageFor(message, PL_WAIT_FOREVER), PL_WAIT_MESSAGE);
+    EXPECT_EQ(message.id, WM_PAINT);
+    // An event that brings no message still ends the wait, so the caller can look again.
+    SDL_Event other{};
+    other.type = SDL_RegisterEvents(1);
+    SDL_PushEvent(&other);
+    EXPECT_EQ(PL_WaitMessageFor(message, PL_WAIT_FOREVER), PL_WAIT_NONE);
+}
+
 TEST_F(Events, AClosedBoxBehindABacklogComesFirstAndOnlyOnce) {
     for (int i = 0; i < 700; ++i) pushKey(i % 2 ? SDL_KEYUP : SDL_KEYDOWN, SDLK_a, KMOD_NONE);
     pushWindowEvent(SDL_WINDOWEVENT_CLOSE);

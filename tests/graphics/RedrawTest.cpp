@@ -92,6 +92,31 @@ TEST_F(RedrawTest, FramesDrawnOnlyWhereTheyChangedMatchFramesDrawnWhole) {
     }
 }
 
+// The main loop waits only while this holds: a frame that changed nothing leaves it so.
+TEST_F(RedrawTest, ThePictureIsShownOnceTheWindowHoldsEveryFrameDrawn) {
+    Start();
+    Sprite blue = Load("Blue.spr");
+    float x = 100;
+    auto draw = [&] {
+        Frame(kGrey, [&] {
+            GS_SetSpritePosition(blue, x, 50);
+            GS_DrawSprite(blue);
+        });
+    };
+    EXPECT_FALSE(GS_IsPictureShown());  // nothing drawn yet
+    draw();
+    EXPECT_FALSE(GS_IsPictureShown());
+    GS_Present();
+    EXPECT_TRUE(GS_IsPictureShown());
+    draw();  // the same frame again
+    EXPECT_TRUE(GS_IsPictureShown());
+    x = 101;
+    draw();
+    EXPECT_FALSE(GS_IsPictureShown());
+    GS_Present();
+    EXPECT_TRUE(GS_IsPictureShown());
+}
+
 TEST_F(RedrawTest, OnlyChangedPixelsAreDrawnAgain) {
     Start();
     Sprite blue = Load("Blue.spr"), framed = Load("Framed.spr");

@@ -21,6 +21,7 @@
 #include "platform/PL_Audio.h"
 #include "tests/support/TestDir.h"
 #include "tools/lib/FdPack.h"
+#include "core/Clock.h"
 #include "tools/lib/WavWriter.h"
 
 namespace {
@@ -342,6 +343,20 @@ int AudioThreads() {
         count += name.rfind("SDLAudio", 0) == 0;
     }
     return count;
+}
+
+TEST_F(SoundTest, SilenceCountsFromTheEndOfTheLastSoundPlayed) {
+    Start({{".\\Move.wav", ToneWav()}});
+    Sound s = nullptr;
+    ASSERT_EQ(SS_LoadSound("Move.wav", &s), SOUND_OK);
+    ASSERT_FALSE(CLK_IsRunning());
+    CLK_SetTicks(10000);
+    SS_PlaySound(s);
+    EXPECT_EQ(SS_GetTicksUntilSilent(), 50u);  // kFrames at the mixer's rate
+    EXPECT_EQ(SS_GetTicksSilent(), 0u);
+    CLK_AdvanceTicks(80);
+    EXPECT_EQ(SS_GetTicksUntilSilent(), 0u);
+    EXPECT_EQ(SS_GetTicksSilent(), 30u);
 }
 
 TEST_F(SoundTest, ARestingDeviceLetsTheLastVoiceEndAndLosesNoStartOfTheNextSound) {
