@@ -85,7 +85,8 @@ void BI_HidePaused();
 bool BI_IsLevelStatsShown();
 bool BI_IsAnimating();
 // Ticks until the board's picture or sound changes by itself: 0 while something moves
-// frame by frame (the level change, a line sliding into place), the level statistics'
+// frame by frame (BI_IsPictureMoving: the level change, a sliding line, the Rotor's turn, a
+// refusal's flash), the level statistics'
 // or the game-over announcement's end, CLK_NOTHING_DUE when the board is still.
 uint32_t BI_GetTicksUntilChange();
 void BI_SetGameActive();

@@ -177,7 +177,7 @@ void BI_HidePaused() {
 
 uint32_t BI_GetTicksUntilChange() {
     const BoardState& state = m_biState();
-    if ((state.flags & BOARD_ANIMATING) || state.slide.active) return 0;
+    if (BI_IsPictureMoving()) return 0;
     // Through the sixtieth second every frame sounds the warning again once it has ended.
     if (GM_GetTimeLeft() == 60 && m_biWarns(60)) return 0;
     uint32_t due = CLK_NOTHING_DUE;

@@ -3,6 +3,7 @@
 // rules, the blocks and the sounds exactly as they were.
 #include <vector>
 
+#include "core/Clock.h"
 #include "core/Random.h"
 #include "platform/PL_Messages.h"
 #include "tests/board/BoardWorld.h"
@@ -93,6 +94,8 @@ TEST_F(BoardEffectsTest, RotorTurnIsDrawnFrameByFrameAndEndsOnTheSettledPicture)
     const Logical atRelease = Observe();
     ASSERT_TRUE(BI_IsTurning());
     EXPECT_TRUE(BI_IsPictureMoving());
+    // The main loop keeps frames coming while it turns, and may wait once it has settled.
+    EXPECT_EQ(BI_GetTicksUntilChange(), 0u);
     // A drawing only: no flag of the board changes while it turns.
     EXPECT_EQ(BI_GetBoardFlags(), BOARD_READY | BOARD_INPUT);
 
@@ -104,6 +107,7 @@ TEST_F(BoardEffectsTest, RotorTurnIsDrawnFrameByFrameAndEndsOnTheSettledPicture)
     }
     EXPECT_FALSE(BI_IsTurning());
     EXPECT_FALSE(BI_IsPictureMoving());
+    EXPECT_EQ(BI_GetTicksUntilChange(), CLK_NOTHING_DUE);
     const std::vector<uint8_t> settled = frames.back();
     ASSERT_GE(frames.size(), 3u);
     for (size_t i = 0; i + 1 < frames.size(); i++) {
@@ -218,6 +222,7 @@ TEST_F(BoardEffectsTest, ARefusedShiftFlashesTheRefusingBlockOncePerGestureAndDi
         EXPECT_GE(band & 0xFF, 0xD0u);
         EXPECT_EQ(Pixel(x + 30, y + 30), colour);
         EXPECT_TRUE(BI_IsPictureMoving());
+        EXPECT_EQ(BI_GetTicksUntilChange(), 0u);
         int frames = 1;
         while (BI_IsPictureMoving() && frames < 200) Frame(), frames++;
         EXPECT_GT(frames, 2);
