@@ -84,10 +84,9 @@ void BI_ShowPaused();
 void BI_HidePaused();
 bool BI_IsLevelStatsShown();
 bool BI_IsAnimating();
-// Ticks until the board's picture or sound changes by itself: 0 while something moves
-// frame by frame (BI_IsPictureMoving: the level change, a sliding line, the Rotor's turn, a
-// refusal's flash), the level statistics'
-// or the game-over announcement's end, CLK_NOTHING_DUE when the board is still.
+// Ticks until the board's picture or sound changes by itself: 0 while its picture moves
+// frame by frame (BI_IsPictureMoving), the level statistics' or the game-over
+// announcement's end, CLK_NOTHING_DUE when the board is still.
 uint32_t BI_GetTicksUntilChange();
 void BI_SetGameActive();
 bool BI_IsGameActive();
