@@ -31,6 +31,6 @@ public:
     float spin = 0.0f;           // radians per frame
     float gravity = 0.0f;        // added to vy every frame
     uint8_t flying = 0;
-    float fade = 0.0f;           // transparency while fading in, 255 … 0
+    float fade = 0.0f;  // transparency while fading in, 255 … 0
     float angle = 0.0f;
 };

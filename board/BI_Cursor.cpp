@@ -94,7 +94,8 @@ void m_biDrawCursor() {
     // One keyboard focus at a time: the toolkit's ring, when it shows, has the keys.
     if (UI_GetFocus() && UI_IsFocusShown()) return;
     const Block* block = state.board[state.cursor.row * 10 + state.cursor.column];
-    float x = static_cast<float>(state.cursor.column * BI_CELL_SIZE), y = static_cast<float>(state.cursor.row * BI_CELL_SIZE);
+    float x = static_cast<float>(state.cursor.column * BI_CELL_SIZE),
+          y = static_cast<float>(state.cursor.row * BI_CELL_SIZE);
     if (block && state.slide.active) {
         x = block->x;
         y = block->y;

@@ -35,14 +35,12 @@ Block*& m_biSlot(int32_t row, int32_t column) { return m_biState().board[row * 1
 
 // The four steps differ only in their axis and sign; the slot of index i along the line.
 struct LineStep {
-    bool row;          // a row moves along x, a column along y
-    bool forward;      // right or down: the last cell wraps to the first
+    bool row;      // a row moves along x, a column along y
+    bool forward;  // right or down: the last cell wraps to the first
     int32_t direction;
 };
 
-int32_t m_biLineSlot(const LineStep& step, int32_t line, int32_t i) {
-    return step.row ? line * 10 + i : i * 10 + line;
-}
+int32_t m_biLineSlot(const LineStep& step, int32_t line, int32_t i) { return step.row ? line * 10 + i : i * 10 + line; }
 
 bool m_biShift(const LineStep& step, int32_t line) {
     switch (step.direction) {
@@ -134,7 +132,7 @@ void m_biEndGesture() {
     const DragState& drag = m_biState().drag;
     if (drag.flags & DRAG_MOVING)
         m_biPlay(drag.lastDirection == SHIFT_ROW_LEFT || drag.lastDirection == SHIFT_ROW_RIGHT ? BSND_ROW_END
-                                                                                              : BSND_COLUMN_END);
+                                                                                               : BSND_COLUMN_END);
     BI_FinishGesture();
 }
 

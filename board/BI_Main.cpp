@@ -21,15 +21,13 @@ struct KindSprite {
 
 // Kinds 2 and 3 show each other's numbered picture; the art is made that way.
 const KindSprite m_kindSprites[] = {
-    {KIND_COLOUR1, "NormalBlock1.spr"}, {KIND_COLOUR2, "NormalBlock3.spr"},
-    {KIND_COLOUR3, "NormalBlock2.spr"}, {KIND_COLOUR4, "NormalBlock4.spr"},
-    {KIND_BLOCKER, "BlockerBlock.spr"}, {KIND_ROTOR, "RotorBlock.spr"},
-    {KIND_TINTER, "TinterBlock.spr"},   {KIND_STOPER, "StoperBlock.spr"},
-    {0, nullptr},
+    {KIND_COLOUR1, "NormalBlock1.spr"}, {KIND_COLOUR2, "NormalBlock3.spr"}, {KIND_COLOUR3, "NormalBlock2.spr"},
+    {KIND_COLOUR4, "NormalBlock4.spr"}, {KIND_BLOCKER, "BlockerBlock.spr"}, {KIND_ROTOR, "RotorBlock.spr"},
+    {KIND_TINTER, "TinterBlock.spr"},   {KIND_STOPER, "StoperBlock.spr"},   {0, nullptr},
 };
 
 const char* const m_soundNames[BSND_COUNT] = {
-    "Move.wav",           "MoveFrame2.wav", "MoveFrame3.wav", "MoveFrame4.wav",
+    "Move.wav",           "MoveFrame2.wav", "MoveFrame3.wav",   "MoveFrame4.wav",
     "RotorActivated.wav", "Highlight.wav",  "TinterActive.wav", "LevelCompleteBong.wav",
     "HighScore.wav",      "GameOver.wav",   "LittleTime.wav",   "LevelCompleteAnim.wav",
 };
@@ -109,7 +107,8 @@ void m_biPlaceAtHome() {
     for (int32_t slot = 0; slot < BI_BOARD_CELLS; slot++) {
         Block* block = m_state.board[slot];
         if (block)
-            block->SetPosition(static_cast<float>(slot % 10 * BI_CELL_SIZE), static_cast<float>(slot / 10 * BI_CELL_SIZE));
+            block->SetPosition(static_cast<float>(slot % 10 * BI_CELL_SIZE),
+                               static_cast<float>(slot / 10 * BI_CELL_SIZE));
     }
 }
 
@@ -277,7 +276,8 @@ bool BI_IsHighlightActive() { return m_state.highlightActive != 0; }
 bool BI_IsTintApplied() { return m_state.tintApplied != 0; }
 bool BI_IsPausedShown() { return m_state.pausedDisplay != 0; }
 uint32_t BI_GetTintColour() {
-    return static_cast<uint32_t>(m_state.tintRed) << 16 | static_cast<uint32_t>(m_state.tintGreen) << 8 | m_state.tintBlue;
+    return static_cast<uint32_t>(m_state.tintRed) << 16 | static_cast<uint32_t>(m_state.tintGreen) << 8 |
+           m_state.tintBlue;
 }
 
 int32_t BI_GetPlayCount(const char* soundFile) {

@@ -67,8 +67,12 @@ int32_t m_fdReadInt32(const uint8_t* at) {
 const uint8_t* m_fdEntry(const Archive& a, int32_t index) {
     return a.directory + static_cast<size_t>(index) * FD_ENTRY_SIZE;
 }
-const char* m_fdEntryPath(const Archive& a, int32_t index) { return reinterpret_cast<const char*>(m_fdEntry(a, index)); }
-int32_t m_fdEntryOffset(const Archive& a, int32_t index) { return m_fdReadInt32(m_fdEntry(a, index) + FD_ENTRY_OFFSET_AT); }
+const char* m_fdEntryPath(const Archive& a, int32_t index) {
+    return reinterpret_cast<const char*>(m_fdEntry(a, index));
+}
+int32_t m_fdEntryOffset(const Archive& a, int32_t index) {
+    return m_fdReadInt32(m_fdEntry(a, index) + FD_ENTRY_OFFSET_AT);
+}
 int32_t m_fdEntrySize(const Archive& a, int32_t index) { return m_fdReadInt32(m_fdEntry(a, index) + FD_ENTRY_SIZE_AT); }
 
 void m_fdCloseArchive(Archive& a) {
@@ -138,8 +142,8 @@ bool m_fdReadDirectory(Archive& a, uint32_t fileSize) {
         int32_t offset = m_fdEntryOffset(a, i);
         int32_t size = m_fdEntrySize(a, i);
         if (offset < 0 || size < 0 || static_cast<int64_t>(offset) + size > fileSize)
-            return m_fdRefuse("invalid entry %d \"%s\": offset %d size %d outside the file", i,
-                              m_fdEntryPath(a, i), offset, size);
+            return m_fdRefuse("invalid entry %d \"%s\": offset %d size %d outside the file", i, m_fdEntryPath(a, i),
+                              offset, size);
     }
     return true;
 }
@@ -230,7 +234,9 @@ int32_t FD_StartupScaled(int32_t scale, const char* archivePath) {
 
 const char* FD_GetRefusal() { return m_why; }
 
-bool FD_HasScale(int32_t scale) { return m_started && scale >= 1 && scale <= FD_LARGEST_SCALE && m_archives[scale - 1].open; }
+bool FD_HasScale(int32_t scale) {
+    return m_started && scale >= 1 && scale <= FD_LARGEST_SCALE && m_archives[scale - 1].open;
+}
 
 void FD_Shutdown() {
     if (!m_started) return;

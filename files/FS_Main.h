@@ -58,8 +58,8 @@ enum : int32_t {
     FS_ERROR_NOT_REGULAR = 2,  // a folder, FIFO, device or socket
     FS_ERROR_DENIED = 3,       // no permission, or a read-only file system
     FS_ERROR_OTHER = 4,
-    FS_ERROR_IN_USE = 5,       // locked by another program
-    FS_ERROR_EXISTS = 6,       // FS_RenameFile: the new name is taken
+    FS_ERROR_IN_USE = 5,  // locked by another program
+    FS_ERROR_EXISTS = 6,  // FS_RenameFile: the new name is taken
 };
 int32_t FS_GetLastError();
 const char* FS_GetLastErrorText();

@@ -24,9 +24,9 @@ namespace {
 enum { PANEL_COUNT = 11, WELCOME_PANEL = 0, START_PANEL = 2, TABLE_PANEL = 6 };
 const char* const CANCEL_BUTTON = "MainPanel->CancelMoveButton";
 const char* const PANEL_FILES[PANEL_COUNT] = {
-    "WelcomePanel.pnl",        "MainPanel.pnl",    "StartPanel.pnl",   "ExitPanel.pnl",
-    "OptionsPanel.pnl",        "HighScoreInboxPanel.pnl", "HighScoreTablePanel.pnl", "LogoPanel.pnl",
-    "CreditsPanel.pnl",        "HelpPanel.pnl",    "LevelStatsPanel.pnl",
+    "WelcomePanel.pnl", "MainPanel.pnl",           "StartPanel.pnl",          "ExitPanel.pnl",
+    "OptionsPanel.pnl", "HighScoreInboxPanel.pnl", "HighScoreTablePanel.pnl", "LogoPanel.pnl",
+    "CreditsPanel.pnl", "HelpPanel.pnl",           "LevelStatsPanel.pnl",
 };
 
 FlowState m_flow;
@@ -80,8 +80,7 @@ void m_gameUpdateCancelButton() {
     Control* button = UI_ControlOf(UI_FindControl(CANCEL_BUTTON));
     if (!button || !(button->flags & CF_VISIBLE)) return;
     int32_t made = GM_GetMovesAllowed() - GM_GetMovesLeft();
-    bool cancellable = GM_GetMode() == MODE_STRATEGY && GM_IsClockRunning() && !GM_IsPaused() &&
-                       !GM_IsLevelComplete() &&
+    bool cancellable = GM_GetMode() == MODE_STRATEGY && GM_IsClockRunning() && !GM_IsPaused() && !GM_IsLevelComplete() &&
                        (BI_GetBoardFlags() & BOARD_INPUT) && made >= 1 && made <= GM_HISTORY_SIZE;
     bool active = button->flags & CF_ACTIVE;
     if (cancellable && !active) UI_ShowControl(CANCEL_BUTTON);

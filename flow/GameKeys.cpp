@@ -44,10 +44,10 @@ bool m_gameEscape(const InputEvent* event) {
 bool m_gameScreenKeys(const InputEvent* event) {
     if (event->kind != INPUT_PRESS || event->device != DEVICE_KEYBOARD || IN_IsKeyDown(CTRL)) return false;
     switch (event->code) {
-    case ESCAPE: return m_gameEscape(event);
-    case 'P':
-    case PAUSE: return UI_PressControl("MainPanel->PauseCheckbox", event);
-    default: break;
+        case ESCAPE: return m_gameEscape(event);
+        case 'P':
+        case PAUSE: return UI_PressControl("MainPanel->PauseCheckbox", event);
+        default: break;
     }
     if (BI_TakesKeys()) return false;
     const WayOut* top = m_gameTopPanel();
@@ -57,10 +57,10 @@ bool m_gameScreenKeys(const InputEvent* event) {
         return true;
     }
     switch (event->code) {
-    case LEFT:
-    case UP: return UI_FocusPrevious();
-    case RIGHT:
-    case DOWN: return UI_FocusNext();
-    default: return false;
+        case LEFT:
+        case UP: return UI_FocusPrevious();
+        case RIGHT:
+        case DOWN: return UI_FocusNext();
+        default: return false;
     }
 }

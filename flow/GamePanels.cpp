@@ -457,21 +457,39 @@ const Wiring WIRING[] = {
 };
 
 const char* const IGNORED[] = {
-    "MainPanel->LevelOutbox", "MainPanel->ScoreOutbox", "MainPanel->TimeOutbox", "MainPanel->MovesOutbox",
-    "StartPanel->GameModePanel", "StartPanel->DifficultyPanel", "StartPanel->DifficultySlider->SliderHandleButton",
-    "OptionsPanel->SoundVolumePanel", "OptionsPanel->SoundVolumeOutbox",
-    "OptionsPanel->SoundVolumeSlider->SliderHandleButton", "OptionsPanel->OptionsHeaderPanel",
-    "HighScoreInboxPanel->WellDonePanel", "HighScoreInboxPanel->EnterNamePanel",
-    "HighScoreInboxPanel->HighScoreInbox", "HighScoreTablePanel->SimplyBrownPanel",
-    "HighScoreTablePanel->HighScoreTimetrial", "HighScoreTablePanel->HighScoreStrategy", "HelpPanel->SimplyBrownPanel",
-    "HelpPanel->HelpTextPanel", "HelpPanel->HelpHeaderPanel", "CreditsPanel->SimplyBrownPanel",
-    "CreditsPanel->CreditsTextPanel", "CreditsPanel->CreditsHeaderPanel", "LevelStatsPanel",
-    "LevelStatsPanel->LevelStatsOutbox1", "LevelStatsPanel->LevelStatsOutbox2", "LevelStatsPanel->LevelStatsText1Panel",
-    "LevelStatsPanel->LevelStatsText2Panel", "LevelStatsPanel->LevelCompletePanel",
+    "MainPanel->LevelOutbox",
+    "MainPanel->ScoreOutbox",
+    "MainPanel->TimeOutbox",
+    "MainPanel->MovesOutbox",
+    "StartPanel->GameModePanel",
+    "StartPanel->DifficultyPanel",
+    "StartPanel->DifficultySlider->SliderHandleButton",
+    "OptionsPanel->SoundVolumePanel",
+    "OptionsPanel->SoundVolumeOutbox",
+    "OptionsPanel->SoundVolumeSlider->SliderHandleButton",
+    "OptionsPanel->OptionsHeaderPanel",
+    "HighScoreInboxPanel->WellDonePanel",
+    "HighScoreInboxPanel->EnterNamePanel",
+    "HighScoreInboxPanel->HighScoreInbox",
+    "HighScoreTablePanel->SimplyBrownPanel",
+    "HighScoreTablePanel->HighScoreTimetrial",
+    "HighScoreTablePanel->HighScoreStrategy",
+    "HelpPanel->SimplyBrownPanel",
+    "HelpPanel->HelpTextPanel",
+    "HelpPanel->HelpHeaderPanel",
+    "CreditsPanel->SimplyBrownPanel",
+    "CreditsPanel->CreditsTextPanel",
+    "CreditsPanel->CreditsHeaderPanel",
+    "LevelStatsPanel",
+    "LevelStatsPanel->LevelStatsOutbox1",
+    "LevelStatsPanel->LevelStatsOutbox2",
+    "LevelStatsPanel->LevelStatsText1Panel",
+    "LevelStatsPanel->LevelStatsText2Panel",
+    "LevelStatsPanel->LevelCompletePanel",
 };
 
-const char* const WELCOME_IGNORED[] = {
-    "WelcomePanel->WelcomeHeaderPanel", "WelcomePanel->WelcomeTextPanel", "WelcomePanel->SimplyBrownPanel"};
+const char* const WELCOME_IGNORED[] = {"WelcomePanel->WelcomeHeaderPanel", "WelcomePanel->WelcomeTextPanel",
+                                       "WelcomePanel->SimplyBrownPanel"};
 
 void m_gameSetUpMainPanel() {
     UI_BlockClicks(PAUSE_BOX);

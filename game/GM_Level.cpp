@@ -18,8 +18,8 @@ struct DifficultyRecord {
 
 const int32_t LAST_INNER_BLOCKER_LEVEL = 95;
 const int32_t TIMETRIAL_SCRAMBLE = 200;
-const int32_t EXTRA_TIME_PER_LEVEL = 10;    // seconds fewer per level above the table
-const int32_t EXTRA_MOVES_PER_LEVEL = 50;   // moves fewer per level above the table
+const int32_t EXTRA_TIME_PER_LEVEL = 10;   // seconds fewer per level above the table
+const int32_t EXTRA_MOVES_PER_LEVEL = 50;  // moves fewer per level above the table
 // A board that stays solved after this many whole scrambles is left as it is.
 const int32_t MAX_SCRAMBLE_ROUNDS = 100;
 // The largest shift count one scramble draw can ask for.

@@ -32,11 +32,11 @@ bool GM_LineHasNoBlocker(int32_t row, int32_t column, int32_t line) {
 bool GM_CanLeave(int32_t row, int32_t column, int32_t direction) {
     const int32_t last = GM_GRID_SIZE - 1;
     switch (direction) {
-    case SHIFT_COLUMN_UP: return m_gmInRange(column) && m_gmCell(0, column) != KIND_STOPER;
-    case SHIFT_COLUMN_DOWN: return m_gmInRange(column) && m_gmCell(last, column) != KIND_STOPER;
-    case SHIFT_ROW_LEFT: return m_gmInRange(row) && m_gmCell(row, 0) != KIND_STOPER;
-    case SHIFT_ROW_RIGHT: return m_gmInRange(row) && m_gmCell(row, last) != KIND_STOPER;
-    default: return false;
+        case SHIFT_COLUMN_UP: return m_gmInRange(column) && m_gmCell(0, column) != KIND_STOPER;
+        case SHIFT_COLUMN_DOWN: return m_gmInRange(column) && m_gmCell(last, column) != KIND_STOPER;
+        case SHIFT_ROW_LEFT: return m_gmInRange(row) && m_gmCell(row, 0) != KIND_STOPER;
+        case SHIFT_ROW_RIGHT: return m_gmInRange(row) && m_gmCell(row, last) != KIND_STOPER;
+        default: return false;
     }
 }
 

@@ -9,9 +9,7 @@ GameState m_state;
 
 GameState& m_gmState() { return m_state; }
 
-void m_gmClearBoardBlock() {
-    std::memset(&m_state, 0, offsetof(GameState, movesLeft) + sizeof(m_state.movesLeft));
-}
+void m_gmClearBoardBlock() { std::memset(&m_state, 0, offsetof(GameState, movesLeft) + sizeof(m_state.movesLeft)); }
 
 BlockCategory GM_GetKindCategory(int32_t kind) {
     if (m_gmIsColour(kind)) return CATEGORY_NORMAL;

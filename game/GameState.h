@@ -70,15 +70,15 @@ struct CellGrid {
 
 struct GameState {
     CellGrid cells;
-    CellGrid scratch;                  // source of a rotation
-    CellGrid history[GM_HISTORY_SIZE]; // history[k]: the board before move k of the level
-    uint8_t marks[GM_CELL_COUNT];      // flood-fill marks, 1 = reached
-    uint8_t markCopy[GM_CELL_COUNT];   // taken by the group highlight
+    CellGrid scratch;                   // source of a rotation
+    CellGrid history[GM_HISTORY_SIZE];  // history[k]: the board before move k of the level
+    uint8_t marks[GM_CELL_COUNT];       // flood-fill marks, 1 = reached
+    uint8_t markCopy[GM_CELL_COUNT];    // taken by the group highlight
     uint32_t clockStart;
     uint32_t pausedTotal;
     uint32_t pauseStart;
-    int32_t timeLimit;                 // seconds
-    uint32_t elapsed;                  // seconds, as last computed
+    int32_t timeLimit;  // seconds
+    uint32_t elapsed;   // seconds, as last computed
     int32_t colourCounts[4];
     int32_t blockerCount;
     int32_t stoperCount;

@@ -121,8 +121,8 @@ void m_gsPlaceFirstWindow(uint32_t flags) {
 }
 
 bool m_gsCreateWindow(const char* iconFile) {
-    m_gs.window = PL_CreateWindow(m_gs.title, m_gs.x, m_gs.y, m_gs.windowWidth, m_gs.windowHeight,
-                                  PL_WINDOW_RESIZABLE, m_gs.proc ? m_gs.proc : PL_DefWindowProc);
+    m_gs.window = PL_CreateWindow(m_gs.title, m_gs.x, m_gs.y, m_gs.windowWidth, m_gs.windowHeight, PL_WINDOW_RESIZABLE,
+                                  m_gs.proc ? m_gs.proc : PL_DefWindowProc);
     if (!m_gs.window) {
         LOG_Write(LOG_ERROR | LOG_FILE, "creating window failed\n");
         return false;

@@ -57,8 +57,8 @@ void GS_SetWindowProc(PL_WindowProc proc);
 
 // RESULT_OK, RESULT_FAILED, or 6 when the window cannot be created.
 // instance is kept only for the record; the platform needs none.
-int32_t GS_Startup(const char* title, void* instance, int32_t width, int32_t height, uint32_t format,
-                   uint32_t flags, const char* iconFile);
+int32_t GS_Startup(const char* title, void* instance, int32_t width, int32_t height, uint32_t format, uint32_t flags,
+                   const char* iconFile);
 void GS_Shutdown();
 
 // Shows the picture drawn last; counts the frame, or marks the device lost.

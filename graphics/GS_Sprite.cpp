@@ -21,9 +21,7 @@ const uint32_t kVersionAt = 4, kNameAt = 9, kWidthAt = 42, kHeightAt = 46, kXAt 
 SpriteRecord* m_sprites[GS_SPRITE_SLOTS];
 Texture m_bound = nullptr;  // the texture the last sprite draw bound
 
-SpriteRecord* m_gsGet(Sprite handle) {
-    return handle && *handle && (*handle)->loaded ? *handle : nullptr;
-}
+SpriteRecord* m_gsGet(Sprite handle) { return handle && *handle && (*handle)->loaded ? *handle : nullptr; }
 
 int32_t m_gsReadInt(const uint8_t* bytes, uint32_t offset) {
     int32_t value;
@@ -148,8 +146,8 @@ int32_t GS_LoadSprite(const char* name, Sprite* handle) {
     m_gsReadText(bytes, kVersionAt, 5, version);
     if (strcmp(version, kSpriteVersion) != 0) {
         LOG_Write(LOG_ERROR | LOG_FILE,
-                  "sprite version is invalid sprite:\"%s\"file version :\"%s\" system version :\"%s\"\n", name,
-                  version, kSpriteVersion);
+                  "sprite version is invalid sprite:\"%s\"file version :\"%s\" system version :\"%s\"\n", name, version,
+                  kSpriteVersion);
         m_gsFreeSprite(m_sprites[slot]);
         m_gsCloseEntry(entry);
         return RESULT_BAD_VERSION;

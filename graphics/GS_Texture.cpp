@@ -81,8 +81,7 @@ int32_t GS_LoadTexture(const char* name, Texture* handle, int32_t width, int32_t
     if (texture)
         device = m_gsCreateDeviceTexture(ahead, bytes, FD_GetFileSize(entry), uint32_t(width > 0 ? width : 0),
                                          uint32_t(height > 0 ? height : 0), PL_POOL_DEFAULT, FD_GetFileScale(entry));
-    else if (ahead)
-        PL_DropDecodedPng(ahead);
+    else if (ahead) PL_DropDecodedPng(ahead);
     if (!device) {
         m_gsLogFailure("loading", name);
         if (texture) MEM_FREE(texture);
@@ -136,8 +135,8 @@ PL_Texture* GS_GetTexture(Texture handle) {
         texture->rebuildRefused = true;
         return nullptr;
     }
-    PL_Texture* device =
-        m_gsCreateDeviceTexture(ahead, bytes, FD_GetFileSize(entry), 0, 0, PL_POOL_DEFAULT, FD_GetFileScale(entry));
+    PL_Texture* device = m_gsCreateDeviceTexture(ahead, bytes, FD_GetFileSize(entry), 0, 0, PL_POOL_DEFAULT,
+                                                 FD_GetFileScale(entry));
     m_gsCloseEntry(entry);
     if (!device) {
         m_gsLogFailure("reloading", texture->name);

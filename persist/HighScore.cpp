@@ -18,9 +18,7 @@ uint8_t* m_hsRow(uint8_t* record, int32_t mode, int32_t row) {
     return record + (mode == 2 ? STRATEGY_TABLE_AT : TIMETRIAL_TABLE_AT) + row * PLR_ENTRY_SIZE;
 }
 uint8_t* m_hsRow(int32_t mode, int32_t row) { return m_hsRow(PLR_GetRecord(), mode, row); }
-uint8_t* m_hsRank(uint8_t* record, int32_t mode) {
-    return record + (mode == 2 ? STRATEGY_RANK_AT : TIMETRIAL_RANK_AT);
-}
+uint8_t* m_hsRank(uint8_t* record, int32_t mode) { return record + (mode == 2 ? STRATEGY_RANK_AT : TIMETRIAL_RANK_AT); }
 
 // Copies at most 16 characters and always ends the field's text.
 void m_hsPutName(uint8_t* field, const char* name) {

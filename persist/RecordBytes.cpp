@@ -128,17 +128,16 @@ REC_LoadResult m_recRecoverDamaged(RecordFile& f, const Reason& reason) {
         f.keep = false;
         const char* source = m_recFallBack(f);
         if (!f.toldNotKept) {
-            LOG_Write(LOG_WARNING | LOG_FILE, "\"%s\" is damaged (%s), cannot be moved: %s used, nothing kept\n", f.name,
-                      reason.text, source);
-            if (!m_recReadOnly)
-                m_recTellNotKept(f.name, "is damaged and cannot be moved aside", moveFailure.text);
+            LOG_Write(LOG_WARNING | LOG_FILE, "\"%s\" is damaged (%s), cannot be moved: %s used, nothing kept\n",
+                      f.name, reason.text, source);
+            if (!m_recReadOnly) m_recTellNotKept(f.name, "is damaged and cannot be moved aside", moveFailure.text);
         }
         f.toldNotKept = true;
         return REC_RECOVERED;
     }
     const char* source = m_recFallBack(f);
-    LOG_Write(LOG_WARNING | LOG_FILE, "\"%s\" is damaged (%s), kept as \"%s\", %s used\n", f.name, reason.text,
-              aside, source);
+    LOG_Write(LOG_WARNING | LOG_FILE, "\"%s\" is damaged (%s), kept as \"%s\", %s used\n", f.name, reason.text, aside,
+              source);
     f.keep = true;
     REC_Save(f);
     return REC_RECOVERED;
@@ -155,9 +154,9 @@ REC_LoadResult m_recUseUntouched(RecordFile& f, const Reason* reason) {
         LOG_Write(LOG_WARNING | LOG_FILE, "\"%s\" cannot be opened (%s): %s used, nothing kept\n", f.name, reason->text,
                   source);
     else
-        LOG_Write(LOG_WARNING | LOG_FILE, "\"%s\" is not a regular file: %s used, nothing will be kept\n", f.name, source);
-    if (!m_recReadOnly)
-        m_recTellNotKept(f.name, "cannot be opened", reason ? reason->text : "not a regular file");
+        LOG_Write(LOG_WARNING | LOG_FILE, "\"%s\" is not a regular file: %s used, nothing will be kept\n", f.name,
+                  source);
+    if (!m_recReadOnly) m_recTellNotKept(f.name, "cannot be opened", reason ? reason->text : "not a regular file");
     return REC_RECOVERED;
 }
 }  // namespace

@@ -18,11 +18,11 @@ inline void REC_WriteInt(uint8_t* at, int32_t value) {
 // A record kept whole in a file of exactly its size. A save replaces the file
 // atomically and keeps the file it replaces as "<name>.bak".
 struct RecordFile {
-    const char* name;   // "Player.dat"
-    const char* kind;   // "player file", for the log
+    const char* name;  // "Player.dat"
+    const char* kind;  // "player file", for the log
     uint32_t size;
-    uint8_t* record;    // size bytes: the record in memory
-    uint8_t* onDisk;    // size bytes: what the file holds, once known
+    uint8_t* record;  // size bytes: the record in memory
+    uint8_t* onDisk;  // size bytes: what the file holds, once known
     void (*fillDefaults)(uint8_t* record);
     bool known = false;        // onDisk holds what the file holds
     bool keep = true;          // false: this run writes nothing to the file
@@ -30,9 +30,9 @@ struct RecordFile {
 };
 
 enum REC_LoadResult {
-    REC_LOADED,        // the file, whole
-    REC_FIRST_RUN,     // there was no file: the defaults, written as the new file
-    REC_RECOVERED,     // the file was damaged: the backup or the defaults
+    REC_LOADED,     // the file, whole
+    REC_FIRST_RUN,  // there was no file: the defaults, written as the new file
+    REC_RECOVERED,  // the file was damaged: the backup or the defaults
 };
 
 // Only a missing file is a first run. A file of the wrong size (4 GiB or more counts) or

@@ -53,8 +53,8 @@ SDL_AudioFormat m_plSdlFormat(const PL_WaveFormat& f) {
 }
 
 bool m_plFormatUsable(const PL_WaveFormat& f) {
-    return f.channels >= 1 && f.channels <= 8 && f.samplesPerSec >= 100 &&
-           f.samplesPerSec <= 200000 && f.blockAlign == f.channels * (f.bitsPerSample / 8);
+    return f.channels >= 1 && f.channels <= 8 && f.samplesPerSec >= 100 && f.samplesPerSec <= 200000 &&
+           f.blockAlign == f.channels * (f.bitsPerSample / 8);
 }
 
 int m_plTakeVoice() {
@@ -92,8 +92,7 @@ void m_plVoiceFinished(int) {
 bool m_plOpenDevice() {
     // No format changes allowed: SDL converts for the hardware, so buffers made
     // before the device opened are already in the mixer's format.
-    if (Mix_OpenAudioDevice(PL_AUDIO_OUTPUT_RATE, AUDIO_S16SYS, PL_AUDIO_OUTPUT_CHANNELS, kChunkFrames,
-                            nullptr, 0) != 0)
+    if (Mix_OpenAudioDevice(PL_AUDIO_OUTPUT_RATE, AUDIO_S16SYS, PL_AUDIO_OUTPUT_CHANNELS, kChunkFrames, nullptr, 0) != 0)
         return false;
     Mix_AllocateChannels(kVoices);
     Mix_SetPostMix(m_plPostMix, nullptr);
@@ -164,9 +163,8 @@ int PL_AudioCreateBuffer(const PL_WaveFormat& format, uint32_t bytes, PL_AudioBu
     if (bytes < kMinBytes || bytes > kMaxBytes) return PL_AUDIO_BAD_SIZE;
 
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, sdlFormat, static_cast<Uint8>(format.channels),
-                          static_cast<int>(format.samplesPerSec), AUDIO_S16SYS, PL_AUDIO_OUTPUT_CHANNELS,
-                          PL_AUDIO_OUTPUT_RATE) < 0)
+    if (SDL_BuildAudioCVT(&cvt, sdlFormat, static_cast<Uint8>(format.channels), static_cast<int>(format.samplesPerSec),
+                          AUDIO_S16SYS, PL_AUDIO_OUTPUT_CHANNELS, PL_AUDIO_OUTPUT_RATE) < 0)
         return PL_AUDIO_BAD_FORMAT;
     if (static_cast<uint64_t>(bytes) * static_cast<uint64_t>(cvt.len_mult) > kMaxConvertedBytes)
         return PL_AUDIO_BAD_SIZE;

@@ -31,7 +31,7 @@ struct Device {
     SDL_GLContext context = nullptr;
     GLuint framebuffer = 0;
     GLuint colour = 0;
-    int32_t width = 0;   // the back buffer the game draws into, in its pixels
+    int32_t width = 0;  // the back buffer the game draws into, in its pixels
     int32_t height = 0;
     int32_t drawnWidth = 0;  // the texels it is drawn at: its size, or the size it is presented at
     int32_t drawnHeight = 0;
@@ -43,10 +43,10 @@ struct Device {
     Clock::time_point lastPresent{};
     Clock::time_point deadline{};
     uint32_t presents = 0;
-    bool lost = false;  // from the loss until a successful reset
-    bool copyRegions = false;   // the window is shown regions of its back buffer instead of swaps
-    bool windowStale = true;    // the window's picture must be shown whole
-    bool drawn = false;         // a scene has been drawn since the device was made
+    bool lost = false;                    // from the loss until a successful reset
+    bool copyRegions = false;             // the window is shown regions of its back buffer instead of swaps
+    bool windowStale = true;              // the window's picture must be shown whole
+    bool drawn = false;                   // a scene has been drawn since the device was made
     int shownWidth = 0, shownHeight = 0;  // the drawable it was last shown on
 };
 

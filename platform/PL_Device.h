@@ -65,4 +65,3 @@ int32_t PL_GetDrawnHeight();
 // The back buffer's picture as RGBA8 at its drawn size, rows top to bottom; size must
 // be drawn width × drawn height × 4.
 bool PL_ReadBackBuffer(uint8_t* rgba, uint32_t size);
-

@@ -90,10 +90,11 @@ bool m_plCreateObjects() {
                                       "out vec4 shade;\nout vec2 uv;\n"
                                     : "#version 120\nattribute vec2 position;\nattribute vec4 colour;\n"
                                       "attribute vec2 texcoord;\nvarying vec4 shade;\nvarying vec2 uv;\n";
-    const char* fragmentHead = modern ? "#version 330 core\nin vec4 shade;\nin vec2 uv;\nuniform sampler2D picture;\n"
-                                        "out vec4 result;\n#define SAMPLE texture\n#define RESULT result\n"
-                                      : "#version 120\nvarying vec4 shade;\nvarying vec2 uv;\nuniform sampler2D picture;\n"
-                                        "#define SAMPLE texture2D\n#define RESULT gl_FragColor\n";
+    const char* fragmentHead = modern
+                                   ? "#version 330 core\nin vec4 shade;\nin vec2 uv;\nuniform sampler2D picture;\n"
+                                     "out vec4 result;\n#define SAMPLE texture\n#define RESULT result\n"
+                                   : "#version 120\nvarying vec4 shade;\nvarying vec2 uv;\nuniform sampler2D picture;\n"
+                                     "#define SAMPLE texture2D\n#define RESULT gl_FragColor\n";
     GLuint vertex = m_plCompile(GL_VERTEX_SHADER, vertexHead, kVertexBody);
     GLuint fragment = m_plCompile(GL_FRAGMENT_SHADER, fragmentHead, kFragmentBody);
     if (!vertex || !fragment) {
@@ -129,8 +130,8 @@ bool m_plCreateObjects() {
     for (int q = 0; q < kBatchQuads; ++q) {
         // The strip's two triangles, top-left/top-right/bottom-left and bottom-left/top-right/bottom-right.
         const GLushort base = GLushort(q * 4);
-        const GLushort quad[6] = {base, GLushort(base + 1), GLushort(base + 2), GLushort(base + 2), GLushort(base + 1),
-                                  GLushort(base + 3)};
+        const GLushort quad[6] = {
+            base, GLushort(base + 1), GLushort(base + 2), GLushort(base + 2), GLushort(base + 1), GLushort(base + 3)};
         for (int i = 0; i < 6; ++i) indices[q * 6 + i] = quad[i];
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_draw.indexBuffer);
@@ -396,8 +397,8 @@ void PL_PrepareDrawing() {
     PL_ForgetDrawnFrame();
 }
 
-bool PL_DrawPicture(uint32_t texture, int32_t targetWidth, int32_t targetHeight, int32_t x, int32_t y,
-                    int32_t width, int32_t height, bool smooth, const PL_PixelRect* clip) {
+bool PL_DrawPicture(uint32_t texture, int32_t targetWidth, int32_t targetHeight, int32_t x, int32_t y, int32_t width,
+                    int32_t height, bool smooth, const PL_PixelRect* clip) {
     if (!m_plReady() || targetWidth <= 0 || targetHeight <= 0) return false;
     const float left = float(x), top = float(y), right = float(x + width), bottom = float(y + height);
     // GL textures run bottom up: the picture's top row is at v = 1.

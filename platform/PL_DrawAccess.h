@@ -26,5 +26,5 @@ bool PL_IsAllDrawingTaken();
 // of the bound target of the given size, only inside clip (GL rows) if given;
 // smooth filters bilinearly. This is how the back buffer reaches the window,
 // after PL_FlushDraws (which draws into the back buffer, not the target).
-bool PL_DrawPicture(uint32_t texture, int32_t targetWidth, int32_t targetHeight, int32_t x, int32_t y,
-                    int32_t width, int32_t height, bool smooth, const PL_PixelRect* clip);
+bool PL_DrawPicture(uint32_t texture, int32_t targetWidth, int32_t targetHeight, int32_t x, int32_t y, int32_t width,
+                    int32_t height, bool smooth, const PL_PixelRect* clip);

@@ -48,7 +48,8 @@ void m_evPutId(uint32_t (&slots)[kCloseSlots], uint32_t id) {
 
 // Runs as SDL reads each event from the system, before it joins SDL's own queue.
 int m_evWatch(void*, SDL_Event* e) {
-    if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_CLOSE) m_evPutId(m_closesWaiting, e->window.windowID);
+    if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_CLOSE)
+        m_evPutId(m_closesWaiting, e->window.windowID);
     return 0;
 }
 

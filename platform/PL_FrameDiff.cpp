@@ -58,10 +58,9 @@ PL_PixelRect PL_QuadRect(const PL_DrawnQuad& quad, int32_t width, int32_t height
     const int32_t* v = quad.viewport;
     const PL_PixelRect screen = {0, 0, width, height};
     // Triangles never reach past their viewport.
-    const PL_PixelRect port = PL_IntersectRects(
-        {v[0], v[1], int32_t(int64_t(v[0]) + v[2] < width ? v[0] + v[2] : width),
-         int32_t(int64_t(v[1]) + v[3] < height ? v[1] + v[3] : height)},
-        screen);
+    const PL_PixelRect port = PL_IntersectRects({v[0], v[1], int32_t(int64_t(v[0]) + v[2] < width ? v[0] + v[2] : width),
+                                                 int32_t(int64_t(v[1]) + v[3] < height ? v[1] + v[3] : height)},
+                                                screen);
     double left = INFINITY, right = -INFINITY, low = INFINITY, high = -INFINITY;
     for (const PL_Vertex& corner : quad.corners) {
         if (!std::isfinite(corner.x) || !std::isfinite(corner.y)) return port;

@@ -89,10 +89,8 @@ bool PL_DecodePng(const uint8_t* bytes, size_t size, PL_Image& image, const char
         DecodeState state{};
         state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, m_plPngError, m_plPngWarning);
         if (state.png) state.info = png_create_info_struct(state.png);
-        if (!state.png || !state.info)
-            snprintf(source.reason, sizeof source.reason, "out of memory");
-        else
-            ok = m_plDecode(state, source, image);
+        if (!state.png || !state.info) snprintf(source.reason, sizeof source.reason, "out of memory");
+        else ok = m_plDecode(state, source, image);
         png_destroy_read_struct(state.png ? &state.png : nullptr, state.info ? &state.info : nullptr, nullptr);
         free(state.pixels);
         free(state.rows);
@@ -112,7 +110,9 @@ void PL_FreeImage(PL_Image& image) {
 namespace {
 
 uint16_t m_plLe16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t m_plLe32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint32_t m_plLe32(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 
 // A device-independent bitmap as icons store it: the colour rows bottom up,
 // then a 1-bit transparency mask; the header's height counts both.
@@ -191,10 +191,8 @@ bool PL_DecodeIcon(const uint8_t* bytes, size_t size, PL_Image& image, const cha
         if (best) {
             const uint8_t* picture = bytes + m_plLe32(best + 12);
             size_t length = m_plLe32(best + 8);
-            if (png_sig_cmp(picture, 0, 8) == 0)
-                ok = PL_DecodePng(picture, length, image, &reason);
-            else
-                ok = m_plDecodeIconBitmap(picture, length, image, &reason);
+            if (png_sig_cmp(picture, 0, 8) == 0) ok = PL_DecodePng(picture, length, image, &reason);
+            else ok = m_plDecodeIconBitmap(picture, length, image, &reason);
         }
     }
     if (error) *error = ok ? "" : reason;

@@ -12,8 +12,8 @@ Display* m_display = nullptr;
 
 bool m_plIsSoftwareRenderer() {
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    return renderer && (strstr(renderer, "llvmpipe") || strstr(renderer, "softpipe") ||
-                        strstr(renderer, "Software Rasterizer"));
+    return renderer &&
+           (strstr(renderer, "llvmpipe") || strstr(renderer, "softpipe") || strstr(renderer, "Software Rasterizer"));
 }
 
 }  // namespace

@@ -72,8 +72,7 @@ void PL_Sleep(uint32_t milliseconds) { std::this_thread::sleep_for(std::chrono::
 
 namespace {
 int64_t m_plMonotonicNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 }  // namespace
 

@@ -129,8 +129,8 @@ PL_Texture* PL_CreateTexture(PL_Image& image, uint32_t width, uint32_t height, P
     return texture;
 }
 
-PL_Texture* PL_CreateTextureFromPng(const uint8_t* bytes, size_t size, uint32_t width, uint32_t height,
-                                    PL_Pool pool, const char** error) {
+PL_Texture* PL_CreateTextureFromPng(const uint8_t* bytes, size_t size, uint32_t width, uint32_t height, PL_Pool pool,
+                                    const char** error) {
     PL_Image image;
     if (!PL_DecodePng(bytes, size, image, error)) return nullptr;
     PL_Texture* texture = PL_CreateTexture(image, width, height, pool);

@@ -18,8 +18,8 @@ enum PL_Pool { PL_POOL_DEFAULT, PL_POOL_MANAGED };
 // when the texture is first drawn.
 PL_Texture* PL_CreateTexture(PL_Image& image, uint32_t width, uint32_t height, PL_Pool pool);
 // Decodes PNG bytes first. error (if given) gets the reason of a refusal.
-PL_Texture* PL_CreateTextureFromPng(const uint8_t* bytes, size_t size, uint32_t width, uint32_t height,
-                                    PL_Pool pool, const char** error = nullptr);
+PL_Texture* PL_CreateTextureFromPng(const uint8_t* bytes, size_t size, uint32_t width, uint32_t height, PL_Pool pool,
+                                    const char** error = nullptr);
 // A texture of a larger set: n × n of its texels stand for one pixel, so a 2× picture of
 // 100 × 40 texels makes a texture of 50 × 20 pixels, drawn where the 1× one is. Sizes
 // and texture coordinates are those pixels. False when the texels do not divide by n.

@@ -5,14 +5,14 @@
 // program that watches it no longer builds instead of measuring nothing.
 
 enum PL_WatchedCall {
-    PL_CALL_DECODE_PNG,           // PL_DecodePng, on whatever thread decodes
-    PL_CALL_TEXTURE_FROM_PNG,     // PL_CreateTextureFromPng, its decoding included
-    PL_CALL_TEXTURE,              // PL_CreateTexture
-    PL_CALL_SEND_TEXELS,          // PL_GetTextureName: the texels go to the device at the first draw
-    PL_CALL_TAKE_DECODED_PNG,     // PL_TakeDecodedPng, waiting for a picture decoded ahead
-    PL_CALL_OPEN_DISPLAY,         // PL_OpenDisplay
-    PL_CALL_CREATE_DEVICE,        // PL_CreateDevice, the OpenGL context
-    PL_CALL_PRESENT,              // PL_Present
+    PL_CALL_DECODE_PNG,        // PL_DecodePng, on whatever thread decodes
+    PL_CALL_TEXTURE_FROM_PNG,  // PL_CreateTextureFromPng, its decoding included
+    PL_CALL_TEXTURE,           // PL_CreateTexture
+    PL_CALL_SEND_TEXELS,       // PL_GetTextureName: the texels go to the device at the first draw
+    PL_CALL_TAKE_DECODED_PNG,  // PL_TakeDecodedPng, waiting for a picture decoded ahead
+    PL_CALL_OPEN_DISPLAY,      // PL_OpenDisplay
+    PL_CALL_CREATE_DEVICE,     // PL_CreateDevice, the OpenGL context
+    PL_CALL_PRESENT,           // PL_Present
 };
 
 typedef void (*PL_CallWatcher)(PL_WatchedCall call, bool ended);

@@ -164,7 +164,8 @@ void SS_PlaySound(Sound sound) {
     PL_AudioBuffer* buffer = (*(*sound)->buffer)->deviceBuffer;
     // A sound that still plays goes on undisturbed, so its end stays where it was.
     if (buffer && !PL_AudioIsPlaying(buffer)) {
-        const uint64_t ms = (uint64_t(PL_AudioGetFrameCount(buffer)) * 1000 + PL_AUDIO_OUTPUT_RATE - 1) / PL_AUDIO_OUTPUT_RATE;
+        const uint64_t ms = (uint64_t(PL_AudioGetFrameCount(buffer)) * 1000 + PL_AUDIO_OUTPUT_RATE - 1) /
+                            PL_AUDIO_OUTPUT_RATE;
         const uint32_t end = CLK_GetTicks() + static_cast<uint32_t>(ms);
         if (static_cast<int32_t>(end - m_silentFrom) > 0) m_silentFrom = end;
     }
@@ -220,8 +221,7 @@ void SS_Shutdown() {
     // Silent sounds loaded without a device are reported and released too.
     for (int i = 0; i < SS_MAX_SOUNDS; ++i) {
         if (!m_sounds[i]) continue;
-        LOG_Write(LOG_WARNING | LOG_FILE, "sound \"%s\" not released, releasing...\n",
-                  (*m_sounds[i]->buffer)->name);
+        LOG_Write(LOG_WARNING | LOG_FILE, "sound \"%s\" not released, releasing...\n", (*m_sounds[i]->buffer)->name);
         Sound handle = &m_sounds[i];
         SS_ReleaseSound(&handle);
     }

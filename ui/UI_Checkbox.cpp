@@ -38,31 +38,30 @@ bool Checkbox::ToggleByKey(const InputEvent& event) { return toggle(event); }
 bool Checkbox::HandleInput(const InputEvent& event) {
     const bool leftButton = event.code == MOUSE_LEFT;
     switch (event.kind) {
-    case INPUT_MOVE:
-        if (HitTest(event)) {
-            if (!(state & CHECKBOX_OVER)) {
-                state |= CHECKBOX_OVER;
-                showState();
+        case INPUT_MOVE:
+            if (HitTest(event)) {
+                if (!(state & CHECKBOX_OVER)) {
+                    state |= CHECKBOX_OVER;
+                    showState();
+                }
+                return true;
             }
-            return true;
+            // The pressed mark stays: a later release over the box still toggles it.
+            state &= ~CHECKBOX_OVER;
+            showState();
+            return false;
+        case INPUT_PRESS:
+            if (leftButton && (state & CHECKBOX_OVER)) {
+                state |= CHECKBOX_PRESSED;
+                GS_SetSpriteCell(sprite, 2);
+                return true;
+            }
+            return Notify(NOTICE_PRESS, event);
+        case INPUT_RELEASE: {
+            const uint32_t both = CHECKBOX_OVER | CHECKBOX_PRESSED;
+            if (!leftButton || (state & both) != both) return Notify(NOTICE_RELEASE, event);
+            return toggle(event);
         }
-        // The pressed mark stays: a later release over the box still toggles it.
-        state &= ~CHECKBOX_OVER;
-        showState();
-        return false;
-    case INPUT_PRESS:
-        if (leftButton && (state & CHECKBOX_OVER)) {
-            state |= CHECKBOX_PRESSED;
-            GS_SetSpriteCell(sprite, 2);
-            return true;
-        }
-        return Notify(NOTICE_PRESS, event);
-    case INPUT_RELEASE: {
-        const uint32_t both = CHECKBOX_OVER | CHECKBOX_PRESSED;
-        if (!leftButton || (state & both) != both) return Notify(NOTICE_RELEASE, event);
-        return toggle(event);
-    }
-    default:
-        return false;
+        default: return false;
     }
 }

@@ -8,8 +8,8 @@
 #include "ui/UI_Record.h"
 
 Control::Control(int32_t controlType)
-    : name(nullptr), type(controlType), parent(nullptr), sprite(), hitRect{0, 0, 0, 0},
-      previousPosition{0, 0}, position{0, 0}, callback(nullptr), flags(0) {
+    : name(nullptr), type(controlType), parent(nullptr),
+      sprite(), hitRect{0, 0, 0, 0}, previousPosition{0, 0}, position{0, 0}, callback(nullptr), flags(0) {
     std::memset(fullPath, 0, sizeof fullPath);
     std::memset(filePath, 0, sizeof filePath);
 }
@@ -62,8 +62,8 @@ bool Control::LoadSprite(const PanelRecord& record, const char* failFormat) {
     return false;
 }
 
-int32_t Control::LoadPictureAndSound(const PanelRecord& record, ControlCallback controlCallback,
-                                     Control* parentControl, Sound* clickSound, bool capitalised) {
+int32_t Control::LoadPictureAndSound(const PanelRecord& record, ControlCallback controlCallback, Control* parentControl,
+                                     Sound* clickSound, bool capitalised) {
     if (!LoadCommon(record, PNL_TWO_NAMES_SIZE, controlCallback, parentControl)) return RESULT_FAILED;
     if (!LoadSprite(record, capitalised ? "Loading sprite \"%s\" failed\n" : "loading sprite \"%s\" failed\n"))
         return RESULT_FAILED;
@@ -73,8 +73,8 @@ int32_t Control::LoadPictureAndSound(const PanelRecord& record, ControlCallback 
         char soundName[PNL_TEXT_WIDTH];
         record.readText(entry, PNL_TEXT_WIDTH, soundName);
         if (SS_LoadSound(soundName, clickSound) != SOUND_OK) {
-            LOG_Write(LOG_ERROR | LOG_FILE, capitalised ? "Loading sound \"%s\" failed\n" : "loading sound \"%s\" failed\n",
-                      soundName);
+            LOG_Write(LOG_ERROR | LOG_FILE,
+                      capitalised ? "Loading sound \"%s\" failed\n" : "loading sound \"%s\" failed\n", soundName);
             GS_ReleaseSprite(&sprite);
             return RESULT_FAILED;
         }
@@ -137,8 +137,8 @@ bool Control::HitTest(const InputEvent& event) {
     if (!(flags & CF_ACTIVE)) return false;
     const float x = float(event.x);
     const float y = float(event.y);
-    const bool over = hitRect.left + position.x < x && x < hitRect.right + position.x &&
-                      hitRect.top + position.y < y && y < hitRect.bottom + position.y;
+    const bool over = hitRect.left + position.x < x && x < hitRect.right + position.x && hitRect.top + position.y < y &&
+                      y < hitRect.bottom + position.y;
     if (over) flags |= CF_UNDER_POINTER;
     else flags &= ~CF_UNDER_POINTER;
     return over;

@@ -11,8 +11,8 @@
 
 namespace {
 
-const float g_ringGap = 3.0f;     // between the control's edge and the ring's outer edge
-const int32_t g_sameLine = 16;    // controls whose tops differ by less share a line
+const float g_ringGap = 3.0f;   // between the control's edge and the ring's outer edge
+const int32_t g_sameLine = 16;  // controls whose tops differ by less share a line
 const int32_t g_pageSteps = 10;
 enum { RING_ALONG = 0, RING_UPRIGHT = 1 };
 
@@ -125,17 +125,17 @@ bool m_uiFocusReceiver(const InputEvent* event) {
     g_shown = true;
     if (!GS_IsForeground()) return false;
     switch (event->code) {
-    case TAB: return m_uiMoveFocus(IN_IsKeyDown(SHIFT) ? -1 : 1);
-    case RETURN:
-    case SPACE: {
-        Control* c = m_uiFocused();
-        return c && m_uiPress(c, *event);
-    }
-    case LEFT: return m_uiStepSlider(-1, *event);
-    case RIGHT: return m_uiStepSlider(1, *event);
-    case PAGE_UP: return m_uiStepSlider(g_pageSteps, *event);
-    case PAGE_DOWN: return m_uiStepSlider(-g_pageSteps, *event);
-    default: return false;
+        case TAB: return m_uiMoveFocus(IN_IsKeyDown(SHIFT) ? -1 : 1);
+        case RETURN:
+        case SPACE: {
+            Control* c = m_uiFocused();
+            return c && m_uiPress(c, *event);
+        }
+        case LEFT: return m_uiStepSlider(-1, *event);
+        case RIGHT: return m_uiStepSlider(1, *event);
+        case PAGE_UP: return m_uiStepSlider(g_pageSteps, *event);
+        case PAGE_DOWN: return m_uiStepSlider(-g_pageSteps, *event);
+        default: return false;
     }
 }
 

@@ -62,13 +62,13 @@ bool m_uiRecordPointerMove(const InputEvent* event) {
 
 void m_uiCreatePanel(int32_t type, Control** out) {
     switch (type) {
-    case CT_PANEL: *out = MEM_NEW(Panel); break;
-    case CT_BUTTON: *out = MEM_NEW(Button); break;
-    case CT_CHECKBOX: *out = MEM_NEW(Checkbox); break;
-    case CT_OUTBOX: *out = MEM_NEW(Outbox); break;
-    case CT_INBOX: *out = MEM_NEW(Inbox); break;
-    case CT_SLIDER: *out = MEM_NEW(Slider); break;
-    default: *out = nullptr; break;
+        case CT_PANEL: *out = MEM_NEW(Panel); break;
+        case CT_BUTTON: *out = MEM_NEW(Button); break;
+        case CT_CHECKBOX: *out = MEM_NEW(Checkbox); break;
+        case CT_OUTBOX: *out = MEM_NEW(Outbox); break;
+        case CT_INBOX: *out = MEM_NEW(Inbox); break;
+        case CT_SLIDER: *out = MEM_NEW(Slider); break;
+        default: *out = nullptr; break;
     }
 }
 

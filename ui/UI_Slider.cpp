@@ -58,8 +58,7 @@ int32_t Slider::travel() const {
 }
 
 void Slider::placeHandle() {
-    if (Control* button = UI_ControlOf(handle))
-        button->SetPosition(position.x + handleOffset + dragOffset, position.y);
+    if (Control* button = UI_ControlOf(handle)) button->SetPosition(position.x + handleOffset + dragOffset, position.y);
 }
 
 void Slider::Draw() {
@@ -159,14 +158,14 @@ bool Slider::HandleInput(const InputEvent& event) {
 
     // The handle sees this press after the slider; a drag is measured from it.
     if (event.kind == INPUT_PRESS && leftButton && !dragging && button->HitTest(event)) dragStartX = event.x;
-    if (!(state & SLIDER_TRACK_PRESSED) && event.kind == INPUT_PRESS && leftButton && !dragging &&
-        HitTest(event) && !button->HitTest(event)) {
+    if (!(state & SLIDER_TRACK_PRESSED) && event.kind == INPUT_PRESS && leftButton && !dragging && HitTest(event) &&
+        !button->HitTest(event)) {
         state |= SLIDER_TRACK_PRESSED;
         return false;
     }
     // Once the track was pressed, every left release on it steps the value.
-    if ((state & SLIDER_TRACK_PRESSED) && event.kind == INPUT_RELEASE && leftButton && !dragging &&
-        HitTest(event) && !button->HitTest(event)) {
+    if ((state & SLIDER_TRACK_PRESSED) && event.kind == INPUT_RELEASE && leftButton && !dragging && HitTest(event) &&
+        !button->HitTest(event)) {
         stepOnTrack(event);
         Notify(NOTICE_VALUE_CHANGED, event);
         return false;

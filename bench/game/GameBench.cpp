@@ -49,9 +49,7 @@ void BM_StartLevel(benchmark::State& state) {
         benchmark::DoNotOptimize(GM_GetState().cells.cell[0]);
     }
 }
-BENCHMARK(BM_StartLevel)
-    ->ArgNames({"level", "mode"})
-    ->ArgsProduct({{10, 50, 100}, {MODE_TIMETRIAL, MODE_STRATEGY}});
+BENCHMARK(BM_StartLevel)->ArgNames({"level", "mode"})->ArgsProduct({{10, 50, 100}, {MODE_TIMETRIAL, MODE_STRATEGY}});
 
 void BM_CheckLevelComplete(benchmark::State& state) {
     InstallBenchTable();

@@ -51,8 +51,10 @@ bool StartScene(Scene& scene) {
     std::filesystem::current_path(dir);
 
     std::vector<FdEntry> entries;
-    for (int k = 0; k < kBlockKinds; ++k) AddSprite(entries, "Block" + std::to_string(k), 60, 0xFF203040u + k * 0x300000u);
-    for (int p = 0; p < kPanelPictures; ++p) AddSprite(entries, "Panel" + std::to_string(p), 64, 0xC0406080u + p * 0x10u);
+    for (int k = 0; k < kBlockKinds; ++k)
+        AddSprite(entries, "Block" + std::to_string(k), 60, 0xFF203040u + k * 0x300000u);
+    for (int p = 0; p < kPanelPictures; ++p)
+        AddSprite(entries, "Panel" + std::to_string(p), 64, 0xC0406080u + p * 0x10u);
     std::vector<uint8_t> metrics;
     FM_Write(std::vector<uint8_t>(FM_GLYPH_COUNT, 14), metrics);
     entries.push_back({".\\Data\\GameFont.dat", metrics});

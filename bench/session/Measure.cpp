@@ -192,9 +192,8 @@ const StartupPart kParts[] = {
 // The sampler's start-up lines turned into the parts above, in milliseconds.
 std::map<std::string, double> StartupParts(const std::string& file, Clock::time_point started, double shownMs) {
     std::map<std::string, double> at, spent, parts;
-    const double origin = double(std::chrono::duration_cast<std::chrono::microseconds>(
-                                     started.time_since_epoch())
-                                     .count());
+    const double origin = double(
+        std::chrono::duration_cast<std::chrono::microseconds>(started.time_since_epoch()).count());
     std::ifstream in(file);
     std::string line;
     while (std::getline(in, line)) {
@@ -302,7 +301,8 @@ std::string PrepareFolder(const Program& p, const std::string& folder, const std
     fs::create_directories(game);
     for (const char* name : {"Mervane.fd", "Mervane.ico"})
         if (fs::exists(p.gameFolder + "/" + name)) fs::copy(p.gameFolder + "/" + name, game + "/" + name);
-    if (fs::exists(p.gameFolder + "/Data")) fs::copy(p.gameFolder + "/Data", game + "/Data", fs::copy_options::recursive);
+    if (fs::exists(p.gameFolder + "/Data"))
+        fs::copy(p.gameFolder + "/Data", game + "/Data", fs::copy_options::recursive);
     fs::copy_file(p.path, game + "/mervane");
     if (!player.empty()) std::ofstream(game + "/Player.dat", std::ios::binary) << player;
     if (mode) std::ofstream(game + "/Mervane.cfg", std::ios::binary) << Settings(mode);
@@ -346,8 +346,9 @@ double FirstPicture(const XSession& x, const std::string& program, const char* t
                     double* steadyMib = nullptr, double* peakMib = nullptr) {
     std::filesystem::create_directories(folder);
     Clock::time_point t0;
-    const pid_t pid = Spawn(program, {"DISPLAY=" + x.name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
-                                      "XDG_RUNTIME_DIR=" + folder, "HOME=" + folder},
+    const pid_t pid = Spawn(program,
+                            {"DISPLAY=" + x.name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                             "XDG_RUNTIME_DIR=" + folder, "HOME=" + folder},
                             {}, t0);
     if (pid < 0) return -1;
     WindowBox window;
@@ -511,8 +512,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             if (std::sscanf(next().c_str(), "%dx%d", &o.screenWidth, &o.screenHeight) != 2 || o.screenWidth < 400 ||
                 o.screenHeight < 300)
                 return false;
-        }
-        else if (o.bare.empty()) o.bare = std::filesystem::absolute(a).string();
+        } else if (o.bare.empty()) o.bare = std::filesystem::absolute(a).string();
         else {
             const size_t eq = a.find('='), colon = a.rfind(':');
             if (eq == std::string::npos || colon == std::string::npos || colon < eq) return false;
@@ -604,8 +604,8 @@ int main(int argc, char** argv) {
             const std::string folder = base + "/other-" + std::to_string(round);
             std::filesystem::create_directories(folder);
             Clock::time_point t0;
-            const pid_t pid = Spawn(o.other, {"DISPLAY=" + x.name(), "HOME=" + folder, "XDG_RUNTIME_DIR=" + folder},
-                                    {}, t0);
+            const pid_t pid = Spawn(o.other, {"DISPLAY=" + x.name(), "HOME=" + folder, "XDG_RUNTIME_DIR=" + folder}, {},
+                                    t0);
             WindowBox window;
             const double ms = pid > 0 ? WaitForPicture(x, "Sixteen", t0, window) : -1;
             if (ms >= 0) {
@@ -630,10 +630,11 @@ int main(int argc, char** argv) {
             std::filesystem::remove_all(folder + "-bare");
         }
 
-    std::printf("display: Xvfb %dx%d, %s, in front with the focus, no input unless said;\n"
-                "%d rounds of %d s CPU samples, %d first-picture pairs; median [range]\n\n",
-                o.screenWidth, o.screenHeight, o.fullScreen ? "full screen" : "windowed 800x600 at scale 1", o.rounds,
-                o.seconds, o.pairs);
+    std::printf(
+        "display: Xvfb %dx%d, %s, in front with the focus, no input unless said;\n"
+        "%d rounds of %d s CPU samples, %d first-picture pairs; median [range]\n\n",
+        o.screenWidth, o.screenHeight, o.fullScreen ? "full screen" : "windowed 800x600 at scale 1", o.rounds,
+        o.seconds, o.pairs);
     std::vector<std::string> heads;
     for (const Program& p : o.programs) heads.push_back(p.label);
     const bool withOther = !o.other.empty() && !other.firstPicture.empty();
@@ -684,12 +685,13 @@ int main(int argc, char** argv) {
     {
         std::vector<std::string> cells;
         for (const Figures& f : figures)
-            cells.push_back(f.closeMs.empty() ? "-"
-                                              : Value(Median(f.closeMs), "%.0f") + " / " +
-                                                    Value(Percentile(f.closeMs, 0.95), "%.0f"));
+            cells.push_back(f.closeMs.empty()
+                                ? "-"
+                                : Value(Median(f.closeMs), "%.0f") + " / " + Value(Percentile(f.closeMs, 0.95), "%.0f"));
         Row("close after a burst of input: median / 95th pct (ms)", cells);
     }
-    std::printf("\nstart-up, where the time goes (ms, medians of the pairs; indented lines are parts of the line above):\n");
+    std::printf(
+        "\nstart-up, where the time goes (ms, medians of the pairs; indented lines are parts of the line above):\n");
     for (const StartupPart& part : kParts) {
         std::printf("  %-62s", part.what);
         for (const Figures& f : figures) {

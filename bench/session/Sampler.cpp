@@ -71,8 +71,8 @@ struct Sampler {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 timespec cpu;
                 clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-                long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now() - start)
+                long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                                     start)
                                    .count();
                 dprintf(kSamples, "%lld %u %u %lld\n", ms, PL_GetPresentCount(), PL_GetDrawCallCount(),
                         (long long)cpu.tv_sec * 1000000 + cpu.tv_nsec / 1000);

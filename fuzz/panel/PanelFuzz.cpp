@@ -74,10 +74,9 @@ void Drive() {
         PL_WParam wParam;
         int x, y;
     } events[] = {
-        {WM_MOUSEMOVE, 0, 20, 10},    {WM_LBUTTONDOWN, 0, 0, 0},  {WM_MOUSEMOVE, 0, 60, 12},
-        {WM_MOUSEMOVE, 0, 400, 300},  {WM_LBUTTONUP, 0, 0, 0},    {WM_RBUTTONDOWN, 0, 0, 0},
-        {WM_RBUTTONUP, 0, 0, 0},      {WM_KEYDOWN, 'A', 0, 0},    {WM_KEYDOWN, '5', 0, 0},
-        {WM_KEYDOWN, VK_BACK, 0, 0},  {WM_MOUSELEAVE, 0, 0, 0},
+        {WM_MOUSEMOVE, 0, 20, 10}, {WM_LBUTTONDOWN, 0, 0, 0},   {WM_MOUSEMOVE, 0, 60, 12}, {WM_MOUSEMOVE, 0, 400, 300},
+        {WM_LBUTTONUP, 0, 0, 0},   {WM_RBUTTONDOWN, 0, 0, 0},   {WM_RBUTTONUP, 0, 0, 0},   {WM_KEYDOWN, 'A', 0, 0},
+        {WM_KEYDOWN, '5', 0, 0},   {WM_KEYDOWN, VK_BACK, 0, 0}, {WM_MOUSELEAVE, 0, 0, 0},
     };
     for (const auto& e : events) IN_HandleMessage(e.message, e.wParam, PL_LParam((e.y << 16) | e.x));
     GS_BeginScene();

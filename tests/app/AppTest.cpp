@@ -27,14 +27,13 @@
 namespace {
 
 const std::vector<std::string> kStartupSteps = {
-    "instance lock", "log",   "allocation tracker", "files", "archive", "clock",
-    "window procedure", "settings", "graphics", "close watch", "priority", "input",
-    "gamepads", "foreground", "sound", "toolkit", "foreground again", "game",
-    "full screen", "version font", "startup complete",
+    "instance lock", "log",      "allocation tracker", "files",    "archive",     "clock",        "window procedure",
+    "settings",      "graphics", "close watch",        "priority", "input",       "gamepads",     "foreground",
+    "sound",         "toolkit",  "foreground again",   "game",     "full screen", "version font", "startup complete",
 };
 const std::vector<std::string> kShutdownSteps = {
-    "game",  "settings", "toolkit", "clock", "version font", "graphics", "toolkit again", "input",
-    "sound", "running",  "files",   "leak report", "shutdown complete", "log", "instance lock",
+    "game",  "settings", "toolkit", "clock",       "version font",      "graphics", "toolkit again", "input",
+    "sound", "running",  "files",   "leak report", "shutdown complete", "log",      "instance lock",
 };
 const size_t kArchiveStep = 4;
 
@@ -126,8 +125,10 @@ TEST_F(App, AFailingStepStillRunsEveryShutdownStepAndExitsWithOne) {
     const int boxes = PL_GetMessageBoxCount();
     EXPECT_EQ(APP_Main(), 1);
     EXPECT_EQ(PL_GetMessageBoxCount(), boxes + 1);
-    EXPECT_EQ(std::string(PL_GetLastMessageBoxText()), "Mervane could not start: the game data file Mervane.fd is "
-                                                       "missing or damaged. Details are in " + fullLogPath() + ".");
+    EXPECT_EQ(std::string(PL_GetLastMessageBoxText()),
+              "Mervane could not start: the game data file Mervane.fd is "
+              "missing or damaged. Details are in " +
+                  fullLogPath() + ".");
     std::vector<std::string> upToArchive(kStartupSteps.begin(), kStartupSteps.begin() + kArchiveStep + 1);
     EXPECT_EQ(g_steps, joined(upToArchive, kShutdownSteps));
     EXPECT_FALSE(CLK_IsRunning());
@@ -183,8 +184,10 @@ TEST_F(App, ADamagedPanelShowsOneBoxNamingTheDataFileAndTheLog) {
     const int boxes = PL_GetMessageBoxCount();
     EXPECT_EQ(APP_Main(), 1);
     EXPECT_EQ(PL_GetMessageBoxCount(), boxes + 1);
-    EXPECT_EQ(std::string(PL_GetLastMessageBoxText()), "Mervane could not start: the game data file Mervane.fd is "
-                                                       "missing or damaged. Details are in " + fullLogPath() + ".");
+    EXPECT_EQ(std::string(PL_GetLastMessageBoxText()),
+              "Mervane could not start: the game data file Mervane.fd is "
+              "missing or damaged. Details are in " +
+                  fullLogPath() + ".");
     EXPECT_NE(dir.read("Mervane.log").find("\nERROR panel file \"StartPanel.pnl\" is not of version 1000\n"),
               std::string::npos);
 }

@@ -58,8 +58,8 @@ TEST_F(BoardTest, ArrowsMoveTheCursorACellAndWrapAtTheEdges) {
     struct Case {
         PL_WParam key;
         int row, column;
-    } steps[] = {{VK_LEFT, 0, 9}, {VK_UP, 9, 9}, {VK_RIGHT, 9, 0}, {VK_DOWN, 0, 0},
-                 {VK_DOWN, 1, 0}, {VK_RIGHT, 1, 1}, {VK_UP, 0, 1}, {VK_LEFT, 0, 0}};
+    } steps[] = {{VK_LEFT, 0, 9}, {VK_UP, 9, 9},    {VK_RIGHT, 9, 0}, {VK_DOWN, 0, 0},
+                 {VK_DOWN, 1, 0}, {VK_RIGHT, 1, 1}, {VK_UP, 0, 1},    {VK_LEFT, 0, 0}};
     for (const Case& c : steps) {
         Tap(c.key);
         EXPECT_EQ(BI_GetCursorRow(), c.row) << c.key;
@@ -85,9 +85,9 @@ TEST_F(BoardTest, ShiftArrowIsTheOneCellDragOfTheCursorsLine) {
         int d;  // the pointer's pull along the line
     };
     CellGrid stoper = ScatteredGrid(), blocker = ScatteredGrid(), rotor = ScatteredGrid();
-    stoper.cell[3 * 10 + 9] = KIND_STOPER;   // row 3 cannot go right
+    stoper.cell[3 * 10 + 9] = KIND_STOPER;    // row 3 cannot go right
     blocker.cell[7 * 10 + 5] = KIND_BLOCKER;  // column 5 is locked
-    rotor.cell[4 * 10 + 9] = KIND_ROTOR;     // row 4 right wraps a Rotor
+    rotor.cell[4 * 10 + 9] = KIND_ROTOR;      // row 4 right wraps a Rotor
     const Case cases[] = {
         {"row right", ScatteredGrid(), 2, 3, VK_RIGHT, true, 60},
         {"row left", ScatteredGrid(), 9, 4, VK_LEFT, true, -60},
@@ -122,7 +122,8 @@ TEST_F(BoardTest, ShiftArrowIsTheOneCellDragOfTheCursorsLine) {
         BI_Shutdown();
         BI_Startup();
 
-        for (int32_t slot = 0; slot < 100; slot++) EXPECT_EQ(byKey.cells.cell[slot], byPointer.cells.cell[slot]) << slot;
+        for (int32_t slot = 0; slot < 100; slot++)
+            EXPECT_EQ(byKey.cells.cell[slot], byPointer.cells.cell[slot]) << slot;
         EXPECT_EQ(byKey.movesLeft, byPointer.movesLeft);
         for (int i = 0; i < 5; ++i) EXPECT_EQ(byKey.plays[i], byPointer.plays[i]) << "sound " << i;
         EXPECT_EQ(byKey.complete, byPointer.complete);
@@ -170,7 +171,9 @@ TEST_F(BoardTest, HAndLHeldLightWhatTheButtonsHeldOnTheBoardLight) {
     struct Case {
         PL_WParam key;
         int pressRow, pressColumn, button;
-    } cases[] = {{'H', 4, 7, MOUSE_RIGHT}, {'H', 1, 3, MOUSE_RIGHT}, {VK_GAMEPAD_X, 4, 7, MOUSE_RIGHT},
+    } cases[] = {{'H', 4, 7, MOUSE_RIGHT},
+                 {'H', 1, 3, MOUSE_RIGHT},
+                 {VK_GAMEPAD_X, 4, 7, MOUSE_RIGHT},
                  {'L', 1, 3, MOUSE_LEFT}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);

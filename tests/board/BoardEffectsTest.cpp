@@ -159,12 +159,14 @@ TEST_F(BoardEffectsTest, AStartingSequenceEndsTheTurnOnItsFirstFrame) {
         void (*begin)();
     };
     const Case cases[] = {
-        {"pause", [] {
+        {"pause",
+         [] {
              GM_Pause();
              BI_ShowPaused();
          }},
         // Unannounced, so no picture covers the blocks.
-        {"game over", [] {
+        {"game over",
+         [] {
              BI_ClearAnnounceGameOver();
              GM_EndGame();
          }},
@@ -194,7 +196,7 @@ TEST_F(BoardEffectsTest, ARefusedShiftFlashesTheRefusingBlockOncePerGestureAndDi
         int refuser;  // slot of the Blocker or Stoper
         int kind;
         int row, column;
-        bool key;     // Shift + → on (row, column), else a pointer drag of the row to the right
+        bool key;  // Shift + → on (row, column), else a pointer drag of the row to the right
     };
     const Case cases[] = {
         {"Stoper at the leaving end, pointer", 3 * 10 + 9, KIND_STOPER, 3, 4, false},
@@ -244,9 +246,9 @@ TEST_F(BoardEffectsTest, ARefusedShiftFlashesTheRefusingBlockOncePerGestureAndDi
         Logical after = Observe();
         for (int32_t slot = 0; slot < 100; slot++) EXPECT_EQ(after.cells.cell[slot], start.cells.cell[slot]) << slot;
         EXPECT_EQ(after.movesLeft, kMoves);
-        EXPECT_EQ(after.plays[0], 0);  // no Move.wav
+        EXPECT_EQ(after.plays[0], 0);   // no Move.wav
         EXPECT_FALSE(GM_CancelMove());  // nothing in the history
-        Move(700, 300);  // the cursor's frame out of the way
+        Move(700, 300);                 // the cursor's frame out of the way
         Frame();
         ExpectSettledPicture();
     }

@@ -57,8 +57,8 @@ void AddPictureSprite(std::vector<FdEntry>& entries, const std::string& name, ui
     entries.push_back({".\\Data\\Sprites\\" + name, spr});
 }
 
-void AddSprite(std::vector<FdEntry>& entries, const std::string& name, uint32_t width, uint32_t height,
-               uint32_t colour, float x = 0, float y = 0) {
+void AddSprite(std::vector<FdEntry>& entries, const std::string& name, uint32_t width, uint32_t height, uint32_t colour,
+               float x = 0, float y = 0) {
     AddPictureSprite(entries, name, width, height, PNGW_Solid(width, height, 0xFF000000u | colour), x, y);
 }
 
@@ -102,11 +102,12 @@ void AddPanel(std::vector<FdEntry>& entries, const PanelControl& root) {
 std::vector<PanelControl> Panels() {
     return {
         MakeControl("LevelStatsPanel", PANEL_TYPE_PANEL,
-                {MakeControl("LevelStatsOutbox1", PANEL_TYPE_OUTBOX), MakeControl("LevelStatsOutbox2", PANEL_TYPE_OUTBOX)}),
+                    {MakeControl("LevelStatsOutbox1", PANEL_TYPE_OUTBOX),
+                     MakeControl("LevelStatsOutbox2", PANEL_TYPE_OUTBOX)}),
         MakeControl("MainPanel", PANEL_TYPE_PANEL,
-                {MakeControl("PauseCheckbox", PANEL_TYPE_CHECKBOX), MakeControl("TimeOutbox", PANEL_TYPE_OUTBOX),
-                 MakeControl("LevelOutbox", PANEL_TYPE_OUTBOX), MakeControl("ScoreOutbox", PANEL_TYPE_OUTBOX),
-                 MakeControl("MovesOutbox", PANEL_TYPE_OUTBOX), MakeControl("CancelMoveButton", PANEL_TYPE_BUTTON)}),
+                    {MakeControl("PauseCheckbox", PANEL_TYPE_CHECKBOX), MakeControl("TimeOutbox", PANEL_TYPE_OUTBOX),
+                     MakeControl("LevelOutbox", PANEL_TYPE_OUTBOX), MakeControl("ScoreOutbox", PANEL_TYPE_OUTBOX),
+                     MakeControl("MovesOutbox", PANEL_TYPE_OUTBOX), MakeControl("CancelMoveButton", PANEL_TYPE_BUTTON)}),
         MakeControl("StartPanel", PANEL_TYPE_PANEL),
         MakeControl("LogoPanel", PANEL_TYPE_PANEL, {MakeControl("CreditsButton", PANEL_TYPE_BUTTON)}),
         MakeControl("HighScoreInboxPanel", PANEL_TYPE_PANEL, {MakeControl("HighScoreInbox", PANEL_TYPE_INBOX)}),
@@ -212,7 +213,9 @@ void BoardTest::SetUp() {
     g_panels.clear();
     for (const PanelControl& panel : Panels()) {
         ControlHandle handle = nullptr;
-        ASSERT_EQ(UI_Load((panel.name + ".pnl").c_str(), &handle, UI_IgnoreNotice, nullptr), RESULT_OK) << panel.name << "\n" << dir.read("Mervane.log");
+        ASSERT_EQ(UI_Load((panel.name + ".pnl").c_str(), &handle, UI_IgnoreNotice, nullptr), RESULT_OK)
+            << panel.name << "\n"
+            << dir.read("Mervane.log");
         g_panels.push_back(handle);
     }
     UI_HideControl("LevelStatsPanel");

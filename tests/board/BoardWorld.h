@@ -61,7 +61,7 @@ protected:
     void StartGame(const CellGrid& grid, int32_t mode = MODE_TIMETRIAL, int32_t level = 1);
 
     void Move(int x, int y);
-    void Press(int code);    // MOUSE_LEFT, MOUSE_RIGHT or MOUSE_MIDDLE at the last pointer position
+    void Press(int code);  // MOUSE_LEFT, MOUSE_RIGHT or MOUSE_MIDDLE at the last pointer position
     void Release(int code);
     void PressAt(int x, int y, int code = MOUSE_LEFT) {
         Move(x, y);
@@ -89,7 +89,7 @@ protected:
 };
 
 // Level records the fixture's difficulty table holds.
-const int32_t kTimeLimit = 100;       // seconds of every level
-const int32_t kMoves = 100;           // moves of every level
-const int32_t kBlockerLevel = 2;      // the one level whose record asks for two Blockers
-const int32_t kShortLevel = 5;        // a level with a 60-second limit
+const int32_t kTimeLimit = 100;   // seconds of every level
+const int32_t kMoves = 100;       // moves of every level
+const int32_t kBlockerLevel = 2;  // the one level whose record asks for two Blockers
+const int32_t kShortLevel = 5;    // a level with a 60-second limit

@@ -138,8 +138,8 @@ TEST(Clock, StartingTwiceKeepsOneTickSourceAndTheCountSurvivesShutdown) {
 }
 
 size_t ThreadCount() {
-    return size_t(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                                std::filesystem::directory_iterator()));
+    return size_t(
+        std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
 }
 
 TEST(Clock, ARunningClockWakesNoThreadAndCountsOnFromASetValueThroughTheWrap) {

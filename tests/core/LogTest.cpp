@@ -31,7 +31,9 @@ TEST(Log, FirstAndLastLinesFrameTheRunAndOldLogsAreDeleted) {
     EXPECT_FALSE(dir.exists("Debug.txt"));
     std::string text = dir.read("Run.log");
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(^log file created (\d\d)/(\d\d)/(\d\d) (\d\d):(\d\d):(\d\d) mode:normal\n)")))
+    ASSERT_TRUE(
+        std::regex_search(text, m,
+                          std::regex(R"(^log file created (\d\d)/(\d\d)/(\d\d) (\d\d):(\d\d):(\d\d) mode:normal\n)")))
         << text;
     PL_LocalTime now = PL_GetLocalTime();
     EXPECT_EQ(std::stoi(m[3]), now.year % 100);

@@ -41,7 +41,9 @@ TEST(Mem, SmallBlocksAreRaisedTo100BytesAndCarryTheirSite) {
     MEM_FREE(block);
     std::string debugger = log.close();
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(debugger, m, std::regex(R"(new id:\d+ size:(\d+) address:[0-9a-f]+ file:(\S+) line:(\d+) func:(\S+)\n)")))
+    ASSERT_TRUE(
+        std::regex_search(debugger, m,
+                          std::regex(R"(new id:\d+ size:(\d+) address:[0-9a-f]+ file:(\S+) line:(\d+) func:(\S+)\n)")))
         << debugger;
     EXPECT_EQ(m[1], "100");
     EXPECT_EQ(m[2], "MemTest.cpp");

@@ -33,9 +33,10 @@
 
 namespace {
 
-const char* const kPanels[] = {"WelcomePanel",        "MainPanel",           "StartPanel",   "ExitPanel",
-                               "OptionsPanel",        "HighScoreInboxPanel", "HighScoreTablePanel",
-                               "LogoPanel",           "CreditsPanel",        "HelpPanel",    "LevelStatsPanel"};
+const char* const kPanels[] = {"WelcomePanel",        "MainPanel",      "StartPanel",
+                               "ExitPanel",           "OptionsPanel",   "HighScoreInboxPanel",
+                               "HighScoreTablePanel", "LogoPanel",      "CreditsPanel",
+                               "HelpPanel",           "LevelStatsPanel"};
 
 int32_t ReadInt(const uint8_t* p) {
   int32_t v;
@@ -84,8 +85,8 @@ class DataTest : public ::testing::Test {
     LOG_Open(0);
     FS_Startup(FS_SOURCE_DISK);
     ASSERT_EQ(FD_Startup(MV_ARCHIVE), RESULT_OK);
-    ASSERT_EQ(GS_Startup("Mervane Demo", nullptr, 800, 600, GS_FORMAT_X8R8G8B8, GS_WINDOWED | GS_CENTRED,
-                         "Mervane.ico"),
+    ASSERT_EQ(GS_Startup("Mervane Demo", nullptr, 800, 600, GS_FORMAT_X8R8G8B8,
+                         GS_WINDOWED | GS_CENTRED, "Mervane.ico"),
               RESULT_OK);
     // The offscreen video driver never gives a window the input focus.
     PL_SetForegroundOverride(true);
@@ -138,12 +139,13 @@ TEST_F(DataTest, EverySpriteAndSoundLoads) {
 
 TEST_F(DataTest, TheGameFindsEveryEntryItAsksForByName) {
   const char* const names[] = {
-      "NormalBlock1.spr", "NormalBlock2.spr", "NormalBlock3.spr", "NormalBlock4.spr", "BlockerBlock.spr",
-      "RotorBlock.spr", "TinterBlock.spr", "StoperBlock.spr", "BoardBackground.spr", "GameOver.spr",
-      "GamePaused.spr", "Move.wav", "MoveFrame2.wav", "MoveFrame3.wav", "MoveFrame4.wav",
-      "RotorActivated.wav", "Highlight.wav", "TinterActive.wav", "LevelCompleteBong.wav", "HighScore.wav",
-      "GameOver.wav", "LittleTime.wav", "LevelCompleteAnim.wav", "Type.wav", "Activated.wav",
-      "Data\\Diff.dat", "GameFont.png", "GameFont.dat"};
+      "NormalBlock1.spr",    "NormalBlock2.spr", "NormalBlock3.spr",      "NormalBlock4.spr",
+      "BlockerBlock.spr",    "RotorBlock.spr",   "TinterBlock.spr",       "StoperBlock.spr",
+      "BoardBackground.spr", "GameOver.spr",     "GamePaused.spr",        "Move.wav",
+      "MoveFrame2.wav",      "MoveFrame3.wav",   "MoveFrame4.wav",        "RotorActivated.wav",
+      "Highlight.wav",       "TinterActive.wav", "LevelCompleteBong.wav", "HighScore.wav",
+      "GameOver.wav",        "LittleTime.wav",   "LevelCompleteAnim.wav", "Type.wav",
+      "Activated.wav",       "Data\\Diff.dat",   "GameFont.png",          "GameFont.dat"};
   for (const char* name : names) {
     DataFileHandle h = nullptr;
     EXPECT_EQ(FD_OpenFile(name, &h), RESULT_OK) << name;
@@ -158,8 +160,11 @@ TEST_F(DataTest, BoardPicturesHaveTheirSizes) {
   struct Case {
     const char* name;
     int width, height;
-  } cases[] = {{"NormalBlock1.spr", 60, 60}, {"BlockerBlock.spr", 60, 60}, {"BoardBackground.spr", 300, 300},
-               {"GameOver.spr", 416, 100},   {"GamePaused.spr", 416, 100}};
+  } cases[] = {{"NormalBlock1.spr", 60, 60},
+               {"BlockerBlock.spr", 60, 60},
+               {"BoardBackground.spr", 300, 300},
+               {"GameOver.spr", 416, 100},
+               {"GamePaused.spr", 416, 100}};
   for (const Case& c : cases) {
     Sprite s = nullptr;
     ASSERT_EQ(GS_LoadSprite(c.name, &s), RESULT_OK) << c.name;
@@ -174,32 +179,63 @@ TEST_F(DataTest, EveryPathTheGameUsesHasItsClass) {
   struct Path {
     const char* path;
     int32_t type;
-  } paths[] = {
-      {"MainPanel->LevelOutbox", 4}, {"MainPanel->ScoreOutbox", 4}, {"MainPanel->TimeOutbox", 4},
-      {"MainPanel->MovesOutbox", 4}, {"MainPanel->PauseCheckbox", 3}, {"MainPanel->OptionsButton", 2},
-      {"MainPanel->HelpButton", 2}, {"MainPanel->MainExitButton", 2}, {"MainPanel->CancelMoveButton", 2},
-      {"StartPanel->StrategyCheckbox", 3}, {"StartPanel->TimetrialCheckbox", 3},
-      {"StartPanel->DifficultySlider", 6}, {"StartPanel->DifficultySlider->SliderHandleButton", 2},
-      {"StartPanel->DifficultyOutbox", 4}, {"StartPanel->StartButton", 2}, {"StartPanel->GameModePanel", 1},
-      {"StartPanel->DifficultyPanel", 1}, {"ExitPanel->EndGameButton", 2}, {"ExitPanel->ExitProgramButton", 2},
-      {"ExitPanel->CancelExitButton", 2}, {"OptionsPanel->CloseButtonSmall", 2},
-      {"OptionsPanel->SoundVolumeSlider", 6}, {"OptionsPanel->SoundVolumeSlider->SliderHandleButton", 2},
-      {"OptionsPanel->SoundVolumeOutbox", 4}, {"OptionsPanel->FullScreenCheckbox", 3},
-      {"OptionsPanel->HighScoreButton", 2}, {"OptionsPanel->SoundVolumePanel", 1},
-      {"OptionsPanel->OptionsHeaderPanel", 1}, {"HighScoreInboxPanel->HighScoreInbox", 5},
-      {"HighScoreInboxPanel->WellDonePanel", 1}, {"HighScoreInboxPanel->EnterNamePanel", 1},
-      {"HighScoreTablePanel->HighScoreHeaderButton", 2}, {"HighScoreTablePanel->ResetButton", 2},
-      {"HighScoreTablePanel->CloseHighscoresButton", 2}, {"HighScoreTablePanel->SimplyBrownPanel", 1},
-      {"HighScoreTablePanel->HighScoreTimetrial", 1}, {"HighScoreTablePanel->HighScoreStrategy", 1},
-      {"HelpPanel->PlusButton", 2}, {"HelpPanel->MinusButton", 2}, {"HelpPanel->HelpCloseButton", 2},
-      {"HelpPanel->SimplyBrownPanel", 1}, {"HelpPanel->HelpTextPanel", 1}, {"HelpPanel->HelpHeaderPanel", 1},
-      {"LogoPanel->CreditsButton", 2}, {"CreditsPanel->CloseCreditsButton", 2},
-      {"CreditsPanel->SimplyBrownPanel", 1}, {"CreditsPanel->CreditsTextPanel", 1},
-      {"CreditsPanel->CreditsHeaderPanel", 1}, {"WelcomePanel->CloseButtonSmall", 2},
-      {"WelcomePanel->WelcomeHeaderPanel", 1}, {"WelcomePanel->WelcomeTextPanel", 1},
-      {"WelcomePanel->SimplyBrownPanel", 1}, {"LevelStatsPanel->LevelStatsOutbox1", 4},
-      {"LevelStatsPanel->LevelStatsOutbox2", 4}, {"LevelStatsPanel->LevelStatsText1Panel", 1},
-      {"LevelStatsPanel->LevelStatsText2Panel", 1}, {"LevelStatsPanel->LevelCompletePanel", 1}};
+  } paths[] = {{"MainPanel->LevelOutbox", 4},
+               {"MainPanel->ScoreOutbox", 4},
+               {"MainPanel->TimeOutbox", 4},
+               {"MainPanel->MovesOutbox", 4},
+               {"MainPanel->PauseCheckbox", 3},
+               {"MainPanel->OptionsButton", 2},
+               {"MainPanel->HelpButton", 2},
+               {"MainPanel->MainExitButton", 2},
+               {"MainPanel->CancelMoveButton", 2},
+               {"StartPanel->StrategyCheckbox", 3},
+               {"StartPanel->TimetrialCheckbox", 3},
+               {"StartPanel->DifficultySlider", 6},
+               {"StartPanel->DifficultySlider->SliderHandleButton", 2},
+               {"StartPanel->DifficultyOutbox", 4},
+               {"StartPanel->StartButton", 2},
+               {"StartPanel->GameModePanel", 1},
+               {"StartPanel->DifficultyPanel", 1},
+               {"ExitPanel->EndGameButton", 2},
+               {"ExitPanel->ExitProgramButton", 2},
+               {"ExitPanel->CancelExitButton", 2},
+               {"OptionsPanel->CloseButtonSmall", 2},
+               {"OptionsPanel->SoundVolumeSlider", 6},
+               {"OptionsPanel->SoundVolumeSlider->SliderHandleButton", 2},
+               {"OptionsPanel->SoundVolumeOutbox", 4},
+               {"OptionsPanel->FullScreenCheckbox", 3},
+               {"OptionsPanel->HighScoreButton", 2},
+               {"OptionsPanel->SoundVolumePanel", 1},
+               {"OptionsPanel->OptionsHeaderPanel", 1},
+               {"HighScoreInboxPanel->HighScoreInbox", 5},
+               {"HighScoreInboxPanel->WellDonePanel", 1},
+               {"HighScoreInboxPanel->EnterNamePanel", 1},
+               {"HighScoreTablePanel->HighScoreHeaderButton", 2},
+               {"HighScoreTablePanel->ResetButton", 2},
+               {"HighScoreTablePanel->CloseHighscoresButton", 2},
+               {"HighScoreTablePanel->SimplyBrownPanel", 1},
+               {"HighScoreTablePanel->HighScoreTimetrial", 1},
+               {"HighScoreTablePanel->HighScoreStrategy", 1},
+               {"HelpPanel->PlusButton", 2},
+               {"HelpPanel->MinusButton", 2},
+               {"HelpPanel->HelpCloseButton", 2},
+               {"HelpPanel->SimplyBrownPanel", 1},
+               {"HelpPanel->HelpTextPanel", 1},
+               {"HelpPanel->HelpHeaderPanel", 1},
+               {"LogoPanel->CreditsButton", 2},
+               {"CreditsPanel->CloseCreditsButton", 2},
+               {"CreditsPanel->SimplyBrownPanel", 1},
+               {"CreditsPanel->CreditsTextPanel", 1},
+               {"CreditsPanel->CreditsHeaderPanel", 1},
+               {"WelcomePanel->CloseButtonSmall", 2},
+               {"WelcomePanel->WelcomeHeaderPanel", 1},
+               {"WelcomePanel->WelcomeTextPanel", 1},
+               {"WelcomePanel->SimplyBrownPanel", 1},
+               {"LevelStatsPanel->LevelStatsOutbox1", 4},
+               {"LevelStatsPanel->LevelStatsOutbox2", 4},
+               {"LevelStatsPanel->LevelStatsText1Panel", 1},
+               {"LevelStatsPanel->LevelStatsText2Panel", 1},
+               {"LevelStatsPanel->LevelCompletePanel", 1}};
   for (const Path& p : paths) {
     Control* c = Find(p.path);
     ASSERT_NE(c, nullptr) << p.path;
@@ -239,8 +275,8 @@ struct Box {
 };
 
 Box HitBox(const Control* c) {
-  return {c->position.x + c->hitRect.left, c->position.y + c->hitRect.top, c->position.x + c->hitRect.right,
-          c->position.y + c->hitRect.bottom};
+  return {c->position.x + c->hitRect.left, c->position.y + c->hitRect.top,
+          c->position.x + c->hitRect.right, c->position.y + c->hitRect.bottom};
 }
 
 Box PictureBox(const Control* c) {
@@ -277,7 +313,8 @@ TEST_F(DataTest, ScreensAreLaidOutAsTheGameDrawsThem) {
       Control* otherTop = other;
       while (otherTop->parent) otherTop = otherTop->parent;
       if (otherTop == top && other->parent != c && c->parent != other) {
-        EXPECT_FALSE(Overlap(HitBox(c), HitBox(other))) << c->fullPath << " covers " << other->fullPath;
+        EXPECT_FALSE(Overlap(HitBox(c), HitBox(other)))
+            << c->fullPath << " covers " << other->fullPath;
       }
     }
     pressable.push_back(c);
@@ -302,11 +339,10 @@ TEST_F(DataTest, TheLongestTextsFitTheCellsTheGameDrawsThemIn) {
     const char* text;
     int cell;
   } cases[] = {
-      {"WWWWWWWWWW", 204},    // a full name in the table's name column
-      {"*WWWWWWWWWW*", 204},  // the same name as the newest entry
-      {"MMMMMMMMMM", 204},
-      {"10.", 50},            // the last rank
-      {"1.0.0", 60},          // the version text
+      {"WWWWWWWWWW", 204},                 // a full name in the table's name column
+      {"*WWWWWWWWWW*", 204},               // the same name as the newest entry
+      {"MMMMMMMMMM", 204},   {"10.", 50},  // the last rank
+      {"1.0.0", 60},                       // the version text
   };
   for (const Case& c : cases) {
     int width = 0;
@@ -366,7 +402,9 @@ TEST_F(DataTest, DifficultyRisesGentlyWithinTheGamesLimits) {
     const DiffRecord& a = levels[i - 1];
     const DiffRecord& b = levels[i];
     // specials come one at a time, never fall back, and limits never loosen
-    EXPECT_LE(b.blockers - a.blockers + b.stopers - a.stopers + b.rotors - a.rotors + b.tinters - a.tinters, 1)
+    EXPECT_LE(b.blockers - a.blockers + b.stopers - a.stopers + b.rotors - a.rotors + b.tinters -
+                  a.tinters,
+              1)
         << "level " << i + 1;
     EXPECT_TRUE(b.blockers >= a.blockers && b.stopers >= a.stopers && b.rotors >= a.rotors &&
                 b.tinters >= a.tinters)
@@ -386,12 +424,14 @@ SharpPicture DecodeOverGrey(int32_t scale, const std::string& name) {
   DataFileHandle h = nullptr;
   uint8_t* bytes = nullptr;
   PL_Image image;
-  if (FD_OpenScaledFile(scale, name.c_str(), &h) == RESULT_OK && FD_MapFile(h, &bytes) == RESULT_OK &&
-      PL_DecodePng(bytes, FD_GetFileSize(h), image)) {
-    p = {int(image.width), int(image.height), 3, std::vector<uint8_t>(size_t(image.width) * image.height * 3)};
+  if (FD_OpenScaledFile(scale, name.c_str(), &h) == RESULT_OK &&
+      FD_MapFile(h, &bytes) == RESULT_OK && PL_DecodePng(bytes, FD_GetFileSize(h), image)) {
+    p = {int(image.width), int(image.height), 3,
+         std::vector<uint8_t>(size_t(image.width) * image.height * 3)};
     for (size_t i = 0; i < size_t(image.width) * image.height; ++i) {
       const uint8_t* c = &image.pixels[i * 4];
-      for (int k = 0; k < 3; ++k) p.pixels[i * 3 + k] = uint8_t((c[k] * c[3] + 128 * (255 - c[3])) / 255);
+      for (int k = 0; k < 3; ++k)
+        p.pixels[i * 3 + k] = uint8_t((c[k] * c[3] + 128 * (255 - c[3])) / 255);
     }
   }
   PL_FreeImage(image);

@@ -53,9 +53,10 @@ TEST(Layout, RefusesWhatItCannotReadNamingTheLine) {
 TEST(Synth, NormalisesToThePeakAndEndsSilent) {
   std::vector<SynthSound> sounds;
   std::string error;
-  ASSERT_TRUE(SYN_Render("sound A.wav peak 0.5\n  tone square 440 880 dur 100 vol 3\n"
-                         "  noise at 50 dur 100 vol 2 lp 1000\n",
-                         "s.syn", sounds, error))
+  ASSERT_TRUE(
+      SYN_Render("sound A.wav peak 0.5\n  tone square 440 880 dur 100 vol 3\n"
+                 "  noise at 50 dur 100 vol 2 lp 1000\n",
+                 "s.syn", sounds, error))
       << error;
   ASSERT_EQ(sounds.size(), 1u);
   const std::vector<int16_t>& s = sounds[0].samples;
@@ -67,9 +68,12 @@ TEST(Synth, NormalisesToThePeakAndEndsSilent) {
 }
 
 TEST(Synth, RefusesBadRecipes) {
-  const char* const bad[] = {"  tone sine 440 440\n", "sound A.wav\n  tone hum 440 440\n",
-                             "sound A.wav\n  tone sine 0 440\n", "sound A.wav\n",
-                             "sound A.wav peak 2\n  noise\n", "sound A.wav\n  noise dur 9000\n"};
+  const char* const bad[] = {"  tone sine 440 440\n",
+                             "sound A.wav\n  tone hum 440 440\n",
+                             "sound A.wav\n  tone sine 0 440\n",
+                             "sound A.wav\n",
+                             "sound A.wav peak 2\n  noise\n",
+                             "sound A.wav\n  noise dur 9000\n"};
   for (const char* text : bad) {
     std::vector<SynthSound> sounds;
     std::string error;

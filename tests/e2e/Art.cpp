@@ -49,8 +49,8 @@ double ART_Match(const Screenshot& shot, const ScreenMap& map, const Picture& pi
     return opaque ? double(same) / opaque : 0.0;
 }
 
-double ART_MatchWhereDiffers(const Screenshot& shot, const ScreenMap& map, const Picture& picture,
-                             const Picture& other, int backX, int backY) {
+double ART_MatchWhereDiffers(const Screenshot& shot, const ScreenMap& map, const Picture& picture, const Picture& other,
+                             int backX, int backY) {
     if (other.width != picture.width || other.height != picture.height) return 0.0;
     int differing = 0, same = 0;
     for (int y = 1; y + 1 < picture.height; y += 2)

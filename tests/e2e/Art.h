@@ -21,8 +21,8 @@ double ART_Match(const Screenshot& shot, const ScreenMap& map, const Picture& pi
 // Like ART_Match, but only over the opaque pixels where picture and other differ beyond
 // tolerance: how much of what sets picture apart from other the screen shows. 0 when they
 // do not differ.
-double ART_MatchWhereDiffers(const Screenshot& shot, const ScreenMap& map, const Picture& picture,
-                             const Picture& other, int backX, int backY);
+double ART_MatchWhereDiffers(const Screenshot& shot, const ScreenMap& map, const Picture& picture, const Picture& other,
+                             int backX, int backY);
 
 // The number drawn with the game font in a text box, read against the box's
 // own background picture; -1 when no number is recognised. Needs scale 1.

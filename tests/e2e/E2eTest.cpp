@@ -112,8 +112,7 @@ bool SameRow(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int
 int ReadNumber(const Screenshot& shot, const ScreenMap& map, const std::string& path, const std::string& picture) {
     const LayoutRect& r = At(path);
     static const Picture font = Art("GameFont");
-    return ART_ReadNumber(shot, map, Art(picture), font, r.x, r.y, r.textLeft, r.textTop, r.textRight,
-                          r.textBottom);
+    return ART_ReadNumber(shot, map, Art(picture), font, r.x, r.y, r.textLeft, r.textTop, r.textRight, r.textBottom);
 }
 
 bool White(const Screenshot& shot, const ScreenMap& map, int backX, int backY);
@@ -273,14 +272,12 @@ int LitBarPixels(const Screenshot& shot, const ScreenMap& map) {
     return lit;
 }
 
-
 // The picture in the letterbox: its steepest edges, counted as for a picture drawn at the
 // letterbox's scale.
 double SteepestEdgesShown(const Screenshot& shot, const ScreenMap& map) {
     const SharpPicture screen{shot.width, shot.height, 3, shot.rgb};
     const int width = int(800 * map.scale), height = int(600 * map.scale);
-    return SH_SteepestEdges(SH_Crop(screen, map.left - map.window.x, map.top - map.window.y, width, height),
-                            map.scale);
+    return SH_SteepestEdges(SH_Crop(screen, map.left - map.window.x, map.top - map.window.y, width, height), map.scale);
 }
 
 // A windowed game that has closed the first run's welcome and started a Strategy game.
@@ -444,8 +441,8 @@ TEST_F(E2e, LargeDesktopOpensASharpWholeMultipleDrawnAtItsSizeAndAResizedWindowS
     EXPECT_EQ(map.window.y, (2160 - 1200) / 2);
     // Drawn at 1600 × 1200 from the 2× pictures: as sharp as the same picture at 800 × 600 (box-filtered
     // down from it), not the 800 × 600 one with each pixel doubled.
-    const SharpPicture shown =
-        SH_Crop({playing.width, playing.height, 3, playing.rgb}, map.left - map.window.x, map.top - map.window.y, 1600, 1200);
+    const SharpPicture shown = SH_Crop({playing.width, playing.height, 3, playing.rgb}, map.left - map.window.x,
+                                       map.top - map.window.y, 1600, 1200);
     EXPECT_GE(SteepestEdgesShown(playing, map), 0.85 * SH_SteepestEdges(SH_BoxDown(shown, 800, 600)));
     EXPECT_NE(SH_BoxDown(SH_BoxDown(shown, 800, 600), 1600, 1200).pixels, shown.pixels);
     EXPECT_LT(Shows(playing, map, "StartPanel->GameModePanel", "GameModePanel"), 0.5);
@@ -454,8 +451,8 @@ TEST_F(E2e, LargeDesktopOpensASharpWholeMultipleDrawnAtItsSizeAndAResizedWindowS
     // Wider than the picture, then taller: bars at the sides, then above and below.
     for (auto size : {std::pair{1300, 700}, std::pair{700, 1000}}) {
         SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
-        ASSERT_TRUE(big.xdotool({"windowsize", std::to_string(map.window.id), std::to_string(size.first),
-                                 std::to_string(size.second)}));
+        ASSERT_TRUE(big.xdotool(
+            {"windowsize", std::to_string(map.window.id), std::to_string(size.first), std::to_string(size.second)}));
         playing = Settled(map);
         Keep(playing, "resized-" + std::to_string(size.first));
         ASSERT_EQ(map.window.width, size.first);
@@ -667,8 +664,7 @@ TEST_F(E2e, SecondCopyIsRefusedAndLeavesTheFirstAlone) {
 
     // Same folder and runtime folder as the first copy: only the program is started again.
     pid_t pid = XS_Spawn({game.path("mervane")}, {"DISPLAY=" + g_x->name(), "SDL_VIDEODRIVER=x11",
-                                                   "SDL_AUDIODRIVER=dummy",
-                                                   "XDG_RUNTIME_DIR=" + dir + "/runtime"});
+                                                  "SDL_AUDIODRIVER=dummy", "XDG_RUNTIME_DIR=" + dir + "/runtime"});
     ASSERT_GT(pid, 0);
     // Where the message box shows on the display, it waits for its OK.
     WindowBox box;
@@ -736,7 +732,8 @@ TEST_F(E2e, WithoutADisplayAFailedStartSaysWhyOnStandardError) {
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const std::string log = std::filesystem::canonical(game.path("Mervane.log")).string();
         EXPECT_NE(text.find("Mervane could not start: no window with OpenGL drawing could be opened on this display. "
-                            "Details are in " + log + ".\n"),
+                            "Details are in " +
+                            log + ".\n"),
                   std::string::npos)
             << text;
         EXPECT_EQ(text.find("LeakSanitizer"), std::string::npos) << text;
@@ -764,16 +761,17 @@ TEST_F(E2e, InstalledGameKeepsThePlayersFilesInTheirOwnFolder) {
     EXPECT_EQ(exec, "\"" + prefix + "/games/mervane\"");
     for (const char* size : {"64x64", "128x128", "256x256"})
         EXPECT_TRUE(std::filesystem::exists(prefix + "/share/icons/hicolor/" + size + "/apps/" + icon + ".png")) << size;
-    pid_t check = XS_Spawn(
-        {"sh", "-c", "! command -v desktop-file-validate >/dev/null || desktop-file-validate \"$0\"", desktop}, {});
+    pid_t check = XS_Spawn({"sh", "-c", "! command -v desktop-file-validate >/dev/null || desktop-file-validate \"$0\"",
+                            desktop},
+                           {});
     EXPECT_EQ(XS_WaitExit(check, 10000), 0);
 
     // Started through the terminal's link, from a folder that is not the game's.
     const std::string home = dir + "/home";
     std::filesystem::create_directories(dir + "/runtime");
-    pid_t game = XS_Spawn({prefix + "/bin/mervane"}, {"DISPLAY=" + g_x->name(), "SDL_VIDEODRIVER=x11",
-                                                      "SDL_AUDIODRIVER=dummy", "XDG_RUNTIME_DIR=" + dir + "/runtime",
-                                                      "HOME=" + home, "XDG_DATA_HOME="});
+    pid_t game = XS_Spawn({prefix + "/bin/mervane"},
+                          {"DISPLAY=" + g_x->name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                           "XDG_RUNTIME_DIR=" + dir + "/runtime", "HOME=" + home, "XDG_DATA_HOME="});
     ASSERT_GT(game, 0);
     const std::string player = home + "/.local/share/mervane/";
     std::string log;
@@ -915,10 +913,13 @@ TEST_F(E2e, FastDragsPastTheEndsOfASliderReachThem) {
         int toX;  // far past an end, still inside the window
         int value;
     } cases[] = {
-        {"StartPanel->DifficultySlider", "DifficultyHandle_0", "StartPanel->DifficultyOutbox", "DifficultyOutbox", 590, 100},
+        {"StartPanel->DifficultySlider", "DifficultyHandle_0", "StartPanel->DifficultyOutbox", "DifficultyOutbox", 590,
+         100},
         {"StartPanel->DifficultySlider", "DifficultyHandle_0", "StartPanel->DifficultyOutbox", "DifficultyOutbox", 10, 1},
-        {"OptionsPanel->SoundVolumeSlider", "VolumeHandle_0", "OptionsPanel->SoundVolumeOutbox", "SoundVolumeOutbox", 590, 100},
-        {"OptionsPanel->SoundVolumeSlider", "VolumeHandle_0", "OptionsPanel->SoundVolumeOutbox", "SoundVolumeOutbox", 10, 0},
+        {"OptionsPanel->SoundVolumeSlider", "VolumeHandle_0", "OptionsPanel->SoundVolumeOutbox", "SoundVolumeOutbox",
+         590, 100},
+        {"OptionsPanel->SoundVolumeSlider", "VolumeHandle_0", "OptionsPanel->SoundVolumeOutbox", "SoundVolumeOutbox",
+         10, 0},
     };
     bool options = false;
     for (const Case& c : cases) {
@@ -1297,7 +1298,8 @@ TEST_F(E2e, RotorTurnSettlesOnTheTurnedBoardAndADragRightAfterItActsAsAlways) {
     Keep(last, "rotor-drag-after");
     const std::vector<int> shownLast = KindsAs(BoardCells(last, map), palette);
     bool actsAsAlways = false;
-    for (int q = 1; q <= 3; ++q) actsAsAlways = actsAsAlways || Shifted(TurnedAnticlockwise(pulledAgain, q), next) == shownLast;
+    for (int q = 1; q <= 3; ++q)
+        actsAsAlways = actsAsAlways || Shifted(TurnedAnticlockwise(pulledAgain, q), next) == shownLast;
     EXPECT_TRUE(actsAsAlways) << "the drag after the turn did not shift its row of the turned board";
     CloseByCloseBox(game);
 }

@@ -35,8 +35,8 @@ Screenshot GR_Settled(const XSession& x, WindowBox& box, int timeoutMs) {
         WindowBox now;
         if (!x.findWindow(kTitle, now, 0)) now = box;
         Screenshot shot = x.grab(now.x, now.y, now.width, now.height);
-        const bool same = now.x == box.x && now.y == box.y && now.width == box.width &&
-                          now.height == box.height && shot.rgb == last.rgb;
+        const bool same = now.x == box.x && now.y == box.y && now.width == box.width && now.height == box.height &&
+                          shot.rgb == last.rgb;
         still = same ? still + 1 : 0;
         box = now;
         last = std::move(shot);

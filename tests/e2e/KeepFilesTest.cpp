@@ -71,8 +71,7 @@ bool Shows(const ScreenMap& map, const std::string& path, const std::string& pic
 }
 
 // Clicks until the control shows the picture it should lead to (a click during a fade is lost).
-bool ClickUntil(const ScreenMap& map, const std::string& path, const std::string& shownPath,
-                const std::string& picture) {
+bool ClickUntil(const ScreenMap& map, const std::string& path, const std::string& shownPath, const std::string& picture) {
     for (int attempt = 0; attempt < GR_HANG_MS / 100; ++attempt) {
         if (Shows(map, shownPath, picture)) return true;
         if (attempt % 5 == 0) Click(map, path);
@@ -147,8 +146,7 @@ protected:
         ASSERT_TRUE(fs::exists(GR_GameFolder() + "/mervane")) << "the game is not built";
     }
     std::string folder() const {
-        return GR_TestFolder(std::string("KeepFiles-") +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        return GR_TestFolder(std::string("KeepFiles-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
     // Started, window up, then closed with its close box: the exit code.
     int CloseByBox(GameRun& game) {
@@ -196,8 +194,8 @@ TEST_F(KeepFiles, AnotherUsersFileThatCannotBeReadOrWrittenIsNeverDestroyed) {
     } cases[] = {
         {"read-only", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, "Player.dat",
          "\"Player.dat\" cannot be written (Permission denied): nothing will be kept\n", true},
-        {"write-only", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-         "Player.dat.damaged", "\"Player.dat\" is damaged (Permission denied), kept as \"Player.dat.damaged\"", false},
+        {"write-only", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, "Player.dat.damaged",
+         "\"Player.dat\" is damaged (Permission denied), kept as \"Player.dat.damaged\"", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,7 +238,7 @@ TEST_F(KeepFiles, AFifoInAFilesPlaceIsRefusedAndNeverWaitedOn) {
         bool reload;  // a loose panel file is read by Ctrl+R
         int code;     // without its archive the game cannot start
         const char* says;
-        bool told;    // on screen: that file will not be kept
+        bool told;  // on screen: that file will not be kept
     } cases[] = {
         {"Mervane.cfg", false, 2, "\"Mervane.cfg\" is not a regular file, not opened\n", true},
         {"Player.dat", false, 2, "\"Player.dat\" is not a regular file, not opened\n", true},
@@ -334,8 +332,8 @@ TEST_F(KeepFiles, TheCloseBoxIsHeardAtOnceAfterABurstOfInput) {
         std::ofstream out(script);
         for (int i = 0; i < kBurstRounds; ++i) {
             const int row = i % 10, x = map.x(30 + (i * 37) % 500), y = map.y(row * 60 + 30);
-            out << "mousemove " << x << " " << y << "\nmousedown 1\nmousemove " << x + 45 << " " << y
-                << "\nmousemove " << x + 70 << " " << y + 3 << "\nmouseup 1\n";
+            out << "mousemove " << x << " " << y << "\nmousedown 1\nmousemove " << x + 45 << " " << y << "\nmousemove "
+                << x + 70 << " " << y + 3 << "\nmouseup 1\n";
             if (i % 8 == 0) out << "key --delay 0 a\n";
             if (i % 50 == 0) out << "key --delay 0 ctrl+r\n";
         }
@@ -426,9 +424,9 @@ Account MakeAccount(const std::string& base) {
 }
 
 pid_t StartAs(const Account& a, const std::string& program) {
-    return XS_Spawn({program}, {"DISPLAY=" + g_x->name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
-                                "XDG_RUNTIME_DIR=" + a.runtime, "XDG_DATA_HOME=" + a.dataHome,
-                                "HOME=" + a.dataHome + "-home"});
+    return XS_Spawn({program},
+                    {"DISPLAY=" + g_x->name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                     "XDG_RUNTIME_DIR=" + a.runtime, "XDG_DATA_HOME=" + a.dataHome, "HOME=" + a.dataHome + "-home"});
 }
 
 // A second copy says "Mervane is already running" in a box that waits for its OK: pressed until
@@ -491,7 +489,8 @@ TEST_F(KeepFiles, DamagedLinkedAndHugeFilesAreSetAsideOrSavedThroughTheRealStart
         {"every set-aside name taken up to 9",
          [&](GameRun& game, const std::string&) {
              game.write("Player.dat.damaged", "older 1");
-             for (int i = 2; i <= 9; ++i) game.write("Player.dat.damaged." + std::to_string(i), "older " + std::to_string(i));
+             for (int i = 2; i <= 9; ++i)
+                 game.write("Player.dat.damaged." + std::to_string(i), "older " + std::to_string(i));
              game.write("Player.dat", junk);
          },
          [&](const GameRun& game, const std::string&, const std::string& log) {
@@ -578,8 +577,8 @@ TEST_F(KeepFiles, AFolderThatCannotBeWrittenStillGivesThePlayersFilesWithOneLine
                 for (const auto& e : fs::recursive_directory_iterator(mine))
                     ASSERT_EQ(lchown(e.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
             }
-            wrapper = "setpriv --reuid=" + std::to_string(nobody->pw_uid) + " --regid=" +
-                      std::to_string(nobody->pw_gid) + " --clear-groups ";
+            wrapper = "setpriv --reuid=" + std::to_string(nobody->pw_uid) +
+                      " --regid=" + std::to_string(nobody->pw_gid) + " --clear-groups ";
         } else {
             fs::permissions(game.folder(), fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
         }

@@ -5,7 +5,7 @@
 #include <string>
 
 struct LayoutRect {
-    int x = 0, y = 0, width = 0, height = 0;  // absolute back-buffer pixels
+    int x = 0, y = 0, width = 0, height = 0;                       // absolute back-buffer pixels
     int textLeft = 0, textTop = 0, textRight = 0, textBottom = 0;  // text boxes, relative
     double centreX() const { return x + width / 2.0; }
     double centreY() const { return y + height / 2.0; }

@@ -101,9 +101,10 @@ XSession::XSession(int width, int height) : m_width(width), m_height(height) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return;
     // Xvfb picks a free display number and writes it to the pipe once it accepts clients.
-    std::vector<std::string> argv{"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
-                                  std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten",
-                                  "tcp", "-noreset"};
+    std::vector<std::string> argv{
+        "Xvfb",      "-displayfd", std::to_string(pipeFds[1]),
+        "-screen",   "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
+        "-nolisten", "tcp",        "-noreset"};
     std::vector<char*> args = Pointers(argv);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -180,8 +181,7 @@ bool XSession::findWindow(const char* title, WindowBox& box, int timeoutMs) cons
             XWindowAttributes a;
             Window child;
             if (XGetWindowAttributes(m_display, found, &a) &&
-                XTranslateCoordinates(m_display, found, DefaultRootWindow(m_display), 0, 0, &box.x, &box.y,
-                                      &child)) {
+                XTranslateCoordinates(m_display, found, DefaultRootWindow(m_display), 0, 0, &box.x, &box.y, &child)) {
                 box.id = found;
                 box.width = a.width;
                 box.height = a.height;
@@ -260,10 +260,9 @@ void XSession::iconify(unsigned long window) {
     Atom hidden = XInternAtom(m_display, "_NET_WM_STATE_HIDDEN", False);
     Atom wmState = XInternAtom(m_display, "WM_STATE", False);
     long iconic[2] = {IconicState, None};
-    XChangeProperty(m_display, window, wmState, wmState, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(iconic), 2);
-    XChangeProperty(m_display, window, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&hidden),
-                    1);
+    XChangeProperty(m_display, window, wmState, wmState, 32, PropModeReplace, reinterpret_cast<unsigned char*>(iconic),
+                    2);
+    XChangeProperty(m_display, window, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&hidden), 1);
     XUnmapWindow(m_display, window);
     XSync(m_display, False);
 }
@@ -273,8 +272,8 @@ void XSession::restore(unsigned long window) {
     Atom state = XInternAtom(m_display, "_NET_WM_STATE", False);
     Atom wmState = XInternAtom(m_display, "WM_STATE", False);
     long normal[2] = {NormalState, None};
-    XChangeProperty(m_display, window, wmState, wmState, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(normal), 2);
+    XChangeProperty(m_display, window, wmState, wmState, 32, PropModeReplace, reinterpret_cast<unsigned char*>(normal),
+                    2);
     XDeleteProperty(m_display, window, state);
     XMapRaised(m_display, window);
     XSync(m_display, False);

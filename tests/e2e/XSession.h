@@ -9,7 +9,7 @@
 
 struct Screenshot {
     int width = 0, height = 0;
-    std::vector<uint8_t> rgb;  // rows top to bottom, 3 bytes a pixel
+    std::vector<uint8_t> rgb;         // rows top to bottom, 3 bytes a pixel
     uint32_t at(int x, int y) const;  // 0xRRGGBB, 0 outside
     bool savePng(const std::string& path) const;
 };

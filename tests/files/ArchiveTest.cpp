@@ -26,8 +26,7 @@ void PutInt32(std::string& archive, size_t at, int32_t value) {
 // Writes the archive bytes; the checksum is fixed up unless the case is about it.
 void WriteRaw(TestDir& dir, std::string archive, bool fixChecksum = true) {
     if (fixChecksum && archive.size() >= 66)
-        PutInt32(archive, 7,
-                 FDP_Checksum(reinterpret_cast<const uint8_t*>(archive.data()) + 66, archive.size() - 66));
+        PutInt32(archive, 7, FDP_Checksum(reinterpret_cast<const uint8_t*>(archive.data()) + 66, archive.size() - 66));
     dir.write("Mervane.fd", archive);
 }
 
@@ -150,7 +149,10 @@ TEST_F(ArchiveTest, ChecksumCountsBytesAsSigned) {
 
     // A body of 0x01 0xFF behind an empty directory sums to 0.
     std::string archive(66, '\0');
-    memcpy(&archive[0], "fd\0" "1.0", 7);
+    memcpy(&archive[0],
+           "fd\0"
+           "1.0",
+           7);
     WriteRaw(dir, archive + std::string("\x01\xFF", 2), false);
     ASSERT_EQ(FD_Startup("Mervane.fd"), RESULT_OK);
 }
@@ -175,10 +177,22 @@ TEST_F(ArchiveTest, HeaderChecksNameWhatIsWrong) {
         std::string header;  // the first 7 bytes
         const char* line;
     } cases[] = {
-        {std::string("fe\0" "1.0\0", 8), "ERROR invalid id: fe\n"},
-        {std::string("fdx" "1.0\0", 8), "ERROR invalid id: fdx\n"},
-        {std::string("fd\0" "1.1\0", 8), "ERROR invalid version, file:1.1, system:1.0\n"},
-        {std::string("fd\0" "1.0x", 8), "ERROR invalid version, file:1.0x, system:1.0\n"},
+        {std::string("fe\0"
+                     "1.0\0",
+                     8),
+         "ERROR invalid id: fe\n"},
+        {std::string("fdx"
+                     "1.0\0",
+                     8),
+         "ERROR invalid id: fdx\n"},
+        {std::string("fd\0"
+                     "1.1\0",
+                     8),
+         "ERROR invalid version, file:1.1, system:1.0\n"},
+        {std::string("fd\0"
+                     "1.0x",
+                     8),
+         "ERROR invalid version, file:1.0x, system:1.0\n"},
     };
     for (const Case& c : cases) {
         std::string archive = good;

@@ -58,10 +58,10 @@ TEST_F(FileLayerTest, WritesAndSeeksWithEveryOrigin) {
         int32_t result;
         uint32_t position;
     } cases[] = {
-        {3, FS_SEEK_BEGIN, RESULT_OK, 3},        {2, FS_SEEK_CURRENT, RESULT_OK, 5},
-        {-1, FS_SEEK_END, RESULT_OK, 9},         {-4, FS_SEEK_CURRENT, RESULT_OK, 5},
-        {4, 0, RESULT_BAD_ARGUMENT, 5},          {4, 7, RESULT_BAD_ARGUMENT, 5},
-        {-1, FS_SEEK_BEGIN, RESULT_FAILED, 5},   {-11, FS_SEEK_END, RESULT_FAILED, 5},
+        {3, FS_SEEK_BEGIN, RESULT_OK, 3},      {2, FS_SEEK_CURRENT, RESULT_OK, 5},
+        {-1, FS_SEEK_END, RESULT_OK, 9},       {-4, FS_SEEK_CURRENT, RESULT_OK, 5},
+        {4, 0, RESULT_BAD_ARGUMENT, 5},        {4, 7, RESULT_BAD_ARGUMENT, 5},
+        {-1, FS_SEEK_BEGIN, RESULT_FAILED, 5}, {-11, FS_SEEK_END, RESULT_FAILED, 5},
         {20, FS_SEEK_BEGIN, RESULT_OK, 20},  // past the end is allowed, as on the system
     };
     for (const Case& c : cases) {
@@ -261,12 +261,11 @@ TEST_F(FileLayerTest, OnlyRegularFilesOpenAndNothingElseIsWaitedOn) {
         const char* path;
         uint32_t access, disposition;
     } cases[] = {
-        {"fifo", FS_ACCESS_READ, FS_OPEN_EXISTING},        // a read would wait for a writer forever
-        {"fifo", FS_ACCESS_WRITE, FS_OPEN_EXISTING},       // and an open for writing for a reader
-        {"fifo", FS_ACCESS_READWRITE, FS_CREATE_ALWAYS},   // nor is it emptied
-        {"folder", FS_ACCESS_READ, FS_OPEN_EXISTING},
-        {"device", FS_ACCESS_READ, FS_OPEN_EXISTING},
-        {"/dev/zero", FS_ACCESS_READ, FS_OPEN_EXISTING},   // would read forever
+        {"fifo", FS_ACCESS_READ, FS_OPEN_EXISTING},       // a read would wait for a writer forever
+        {"fifo", FS_ACCESS_WRITE, FS_OPEN_EXISTING},      // and an open for writing for a reader
+        {"fifo", FS_ACCESS_READWRITE, FS_CREATE_ALWAYS},  // nor is it emptied
+        {"folder", FS_ACCESS_READ, FS_OPEN_EXISTING},    {"device", FS_ACCESS_READ, FS_OPEN_EXISTING},
+        {"/dev/zero", FS_ACCESS_READ, FS_OPEN_EXISTING},  // would read forever
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

@@ -29,9 +29,7 @@ int32_t Shown(const char* outbox) {
     return source ? *source : -1;
 }
 
-bool StartButtonSounds() {
-    return static_cast<Button*>(FlowTest::Find("StartPanel->StartButton"))->soundSwitch == 1;
-}
+bool StartButtonSounds() { return static_cast<Button*>(FlowTest::Find("StartPanel->StartButton"))->soundSwitch == 1; }
 
 // The focus-loss pause of the message pump, as it leaves a Timetrial game.
 void PauseAsWhenAway() {

@@ -77,8 +77,18 @@ TEST(DiffTableTest, LimitsOfThePlayableData) {
         {"colours add to 99", 50, [](DiffRecord& r) { r.colour[3] = 9; }, false},
         {"negative stopers", 50, [](DiffRecord& r) { r.stopers = -1; }, false},
         {"65 inner Blockers at 95", 95, [](DiffRecord& r) { r.blockers = 65; }, false},
-        {"65 Blockers at 96", 96, [](DiffRecord& r) { r.blockers = 65; r.stopers = 0; }, true},
-        {"more specials than cells", 96, [](DiffRecord& r) { r.blockers = 60; r.stopers = 40; }, false},
+        {"65 Blockers at 96", 96,
+         [](DiffRecord& r) {
+             r.blockers = 65;
+             r.stopers = 0;
+         },
+         true},
+        {"more specials than cells", 96,
+         [](DiffRecord& r) {
+             r.blockers = 60;
+             r.stopers = 40;
+         },
+         false},
         {"349 moves", 50, [](DiffRecord& r) { r.moves = 349; }, true},
         {"350 moves", 50, [](DiffRecord& r) { r.moves = 350; }, false},
         {"no moves", 50, [](DiffRecord& r) { r.moves = 0; }, false},
@@ -94,11 +104,12 @@ TEST(DiffTableTest, LimitsOfThePlayableData) {
 TEST(DiffTableTest, ParsesTheTextTable) {
     std::vector<DiffRecord> out;
     std::string error;
-    ASSERT_TRUE(DT_ParseText("# c1 c2 c3 c4 blk stp rot tnt time moves\n"
-                             "40 30 20 10 5 4 3 2 300 60\n"
-                             "\n"
-                             "  25 25 25 25 0 0 0 0 -1 9999999999\r\n",
-                             out, &error))
+    ASSERT_TRUE(
+        DT_ParseText("# c1 c2 c3 c4 blk stp rot tnt time moves\n"
+                     "40 30 20 10 5 4 3 2 300 60\n"
+                     "\n"
+                     "  25 25 25 25 0 0 0 0 -1 9999999999\r\n",
+                     out, &error))
         << error;
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].colour[1], 30);

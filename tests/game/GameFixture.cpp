@@ -5,8 +5,8 @@
 #include "core/Clock.h"
 #include "core/Result.h"
 
-DiffRecord Record(int64_t c1, int64_t c2, int64_t c3, int64_t c4, int64_t blockers, int64_t stopers,
-                  int64_t rotors, int64_t tinters, int64_t time, int64_t moves) {
+DiffRecord Record(int64_t c1, int64_t c2, int64_t c3, int64_t c4, int64_t blockers, int64_t stopers, int64_t rotors,
+                  int64_t tinters, int64_t time, int64_t moves) {
     DiffRecord r;
     r.colour[0] = c1;
     r.colour[1] = c2;

@@ -6,8 +6,8 @@
 #include "game/GameState.h"
 #include "tools/lib/DiffTable.h"
 
-DiffRecord Record(int64_t c1, int64_t c2, int64_t c3, int64_t c4, int64_t blockers, int64_t stopers,
-                  int64_t rotors, int64_t tinters, int64_t time, int64_t moves);
+DiffRecord Record(int64_t c1, int64_t c2, int64_t c3, int64_t c4, int64_t blockers, int64_t stopers, int64_t rotors,
+                  int64_t tinters, int64_t time, int64_t moves);
 // A plain record: four colours of 25, no specials, 120 s, 40 moves.
 DiffRecord PlainRecord();
 

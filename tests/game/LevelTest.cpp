@@ -71,8 +71,10 @@ TEST(LevelTest, RecordsAboveTheTableShrink) {
     struct Case {
         int32_t level, mode, time, moves;
     } cases[] = {
-        {100, MODE_TIMETRIAL, 90, 400}, {101, MODE_TIMETRIAL, 80, 350},
-        {103, MODE_TIMETRIAL, 60, 250}, {103, MODE_STRATEGY, 60, 250},
+        {100, MODE_TIMETRIAL, 90, 400},
+        {101, MODE_TIMETRIAL, 80, 350},
+        {103, MODE_TIMETRIAL, 60, 250},
+        {103, MODE_STRATEGY, 60, 250},
     };
     for (const Case& c : cases) {
         SetUpLevel(c.mode, c.level);
@@ -188,8 +190,8 @@ TEST(LevelTest, ScrambleStaysWithinItsBudget) {
 TEST(LevelTest, LockedBoardStillDrawsUntilTheBudgetIsPassed) {
     // A Blocker in every row and column: nothing moves, but with a budget below
     // the largest draw the passes go on until a draw passes it.
-    CellGrid locked = Board({"5121212121", "1521212121", "2152121212", "1215212121", "2121521212",
-                             "1212152121", "2121215212", "1212121521", "2121212152", "1212121215"});
+    CellGrid locked = Board({"5121212121", "1521212121", "2152121212", "1215212121", "2121521212", "1212152121",
+                             "2121215212", "1212121521", "2121212152", "1212121215"});
     for (uint32_t seed : {1u, 77u, 4096u}) {
         int32_t budget = 2;
         RAND_Seed(seed);

@@ -112,8 +112,8 @@ TEST_F(StateTest, ModeIsFixedWhileAGameRuns) {
 
 TEST_F(StateTest, CellQueriesAndCategories) {
     SetUpLevel(MODE_TIMETRIAL, 5);
-    GM_SetCells(Board({"1234567890", "0000000000", "0000000000", "0000000000", "0000000000",
-                       "0000000000", "0000000000", "0000000000", "0000000000", "0000000009"}));
+    GM_SetCells(Board({"1234567890", "0000000000", "0000000000", "0000000000", "0000000000", "0000000000", "0000000000",
+                       "0000000000", "0000000000", "0000000009"}));
     const BlockCategory expected[10] = {CATEGORY_NORMAL,  CATEGORY_NORMAL,  CATEGORY_NORMAL,  CATEGORY_NORMAL,
                                         CATEGORY_SPECIAL, CATEGORY_SPECIAL, CATEGORY_SPECIAL, CATEGORY_SPECIAL,
                                         CATEGORY_NONE,    CATEGORY_NONE};

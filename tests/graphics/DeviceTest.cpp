@@ -167,8 +167,8 @@ TEST_F(DeviceTest, FullScreenIsADesktopSizedWindowAndBackRestoresThePlaceAndSize
     struct Point {
         int32_t x, y, backX, backY;
     };
-    for (const Point& p : {Point{33, 0, 0, 0}, Point{965, 699, 799, 599}, Point{10, 350, 0, 300},
-                           Point{499, 350, 399, 300}}) {
+    for (const Point& p :
+         {Point{33, 0, 0, 0}, Point{965, 699, 799, 599}, Point{10, 350, 0, 300}, Point{499, 350, 399, 300}}) {
         int32_t px = p.x, py = p.y;
         PL_MapWindowToBackBuffer(GS_GetWindow(), px, py);
         EXPECT_EQ(px, p.backX) << p.x;

@@ -47,12 +47,18 @@ TEST(FrameDiff, ChangedRectCoversWhatDiffersInEitherFrame) {
         {"the same quad drawn once more", {a, a}, {a, a, a}, Around(10, 10, 20, 20)},
         {"order swapped", {a, b}, {b, a}, PL_UniteRects(Around(10, 10, 20, 20), Around(100, 100, 50, 50))},
         // Only the pairs that differ count, not what lies between them.
-        {"first and last moved", {a, b, c}, {movedB, b, movedB},
+        {"first and last moved",
+         {a, b, c},
+         {movedB, b, movedB},
          PL_UniteRects(PL_UniteRects(Around(10, 10, 20, 20), Around(120, 100, 50, 50)), Around(400, 300, 10, 10))},
-        {"an insertion with a move after it", {a, b, c}, {a, c, movedB, c},
+        {"an insertion with a move after it",
+         {a, b, c},
+         {a, c, movedB, c},
          PL_UniteRects(PL_UniteRects(Around(100, 100, 50, 50), Around(120, 100, 50, 50)), Around(400, 300, 10, 10))},
         // A dragged line's ghost going away at the end: what stood still between counts for nothing.
-        {"a move, then a quad gone after still ones", {a, b, c, still, ghost}, {a, movedB, c, still},
+        {"a move, then a quad gone after still ones",
+         {a, b, c, still, ghost},
+         {a, movedB, c, still},
          PL_UniteRects(PL_UniteRects(Around(100, 100, 50, 50), Around(120, 100, 50, 50)), Around(160, 100, 20, 20))},
     };
     for (const Case& t : cases) {

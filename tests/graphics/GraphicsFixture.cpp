@@ -46,8 +46,7 @@ void GraphicsTest::AddEntry(const std::string& name, const std::vector<uint8_t>&
     entries.push_back({".\\Data\\" + name, bytes});
 }
 
-void GraphicsTest::AddPicture(const std::string& name, uint32_t width, uint32_t height,
-                              const std::vector<uint8_t>& rgba) {
+void GraphicsTest::AddPicture(const std::string& name, uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba) {
     std::vector<uint8_t> png;
     ASSERT_TRUE(PNGW_Write(width, height, rgba, png));
     AddEntry(name, png);
@@ -72,8 +71,7 @@ void GraphicsTest::Start(bool device) {
     ASSERT_TRUE(FDP_WriteArchive(dir.file("Mervane.fd"), entries, &error)) << error;
     ASSERT_EQ(FD_Startup("Mervane.fd"), RESULT_OK);
     if (!device) return;
-    ASSERT_EQ(GS_Startup("Mervane Demo", nullptr, 800, 600, GS_FORMAT_X8R8G8B8, GS_WINDOWED | GS_CENTRED,
-                         "Mervane.ico"),
+    ASSERT_EQ(GS_Startup("Mervane Demo", nullptr, 800, 600, GS_FORMAT_X8R8G8B8, GS_WINDOWED | GS_CENTRED, "Mervane.ico"),
               RESULT_OK);
 }
 

@@ -100,7 +100,7 @@ std::vector<uint8_t> Bitmap24() {
     Put16(b, 1);
     Put16(b, 24);
     for (int i = 0; i < 6; ++i) Put32(b, 0);
-    b.insert(b.end(), {255, 0, 0, 0, 255, 0, 0, 0});    // bottom: blue, green, padding
+    b.insert(b.end(), {255, 0, 0, 0, 255, 0, 0, 0});      // bottom: blue, green, padding
     b.insert(b.end(), {0, 0, 255, 255, 255, 255, 0, 0});  // top: red, white, padding
     Put32(b, 0);                                          // bottom mask row
     Put32(b, 0x40);                                       // top mask row: second pixel transparent

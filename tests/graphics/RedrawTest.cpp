@@ -76,10 +76,12 @@ TEST_F(RedrawTest, FramesDrawnOnlyWhereTheyChangedMatchFramesDrawnWhole) {
         Placed& some = scene[size_t(pick(int(scene.size())))];
         switch (pick(7)) {
             case 0: some.x += float(pick(7) - 3) + 0.5f; break;  // a nudge, also to half pixels
-            case 1: some.y = float(pick(620) - 10); break;        // a jump, also past the edges
+            case 1: some.y = float(pick(620) - 10); break;       // a jump, also past the edges
             case 2: some.alpha = pick(256); break;
             case 3: scene.insert(scene.begin() + pick(int(scene.size())), {pick(4), float(pick(780)), 5, 0}); break;
-            case 4: if (scene.size() > 2) scene.erase(scene.begin() + pick(int(scene.size()))); break;
+            case 4:
+                if (scene.size() > 2) scene.erase(scene.begin() + pick(int(scene.size())));
+                break;
             case 5: std::swap(scene.front(), scene.back()); break;
             default: break;  // the same frame again
         }

@@ -36,7 +36,8 @@ std::vector<uint8_t> GlyphSheet() {
         uint32_t cellX = uint32_t(c % 16) * 32, cellY = uint32_t(c / 16) * 32;
         uint32_t start = (32 - widths[c]) / 2;
         for (uint32_t y = 0; y < 32; ++y) {
-            for (uint32_t x = start; x < start + widths[c]; ++x) SetPixel(rgba, 512, cellX + x, cellY + y, GlyphColour(c));
+            for (uint32_t x = start; x < start + widths[c]; ++x)
+                SetPixel(rgba, 512, cellX + x, cellY + y, GlyphColour(c));
             if (c == 'A' || c == 'B') SetPixel(rgba, 512, cellX, cellY + y, kMarker);
         }
     }
@@ -86,9 +87,9 @@ TEST_F(TextTest, GlyphsLieEdgeToEdgeByTheirWidthsAndAreCentred) {
     Start();
     Load();
     Frame(kBackground, [&] {
-        GS_RenderText(font, "AB", GS_Rect{100, 100, 300, 132});    // line 20 wide from x 190
-        GS_RenderText(font, "WW", GS_Rect{100, 200, 300, 232});    // width 32 advances by 32, from x 168
-        GS_RenderText(font, "W", GS_Rect{500, 300, 564, 320});     // 20 pixels high: cells 6 above
+        GS_RenderText(font, "AB", GS_Rect{100, 100, 300, 132});          // line 20 wide from x 190
+        GS_RenderText(font, "WW", GS_Rect{100, 200, 300, 232});          // width 32 advances by 32, from x 168
+        GS_RenderText(font, "W", GS_Rect{500, 300, 564, 320});           // 20 pixels high: cells 6 above
         GS_RenderText(font, "WWWWWWWWWW", GS_Rect{300, 400, 400, 432});  // overflows on both sides
     });
     // The first cell starts 11 pixels left of the line; the next cell 10 further.
@@ -125,7 +126,7 @@ TEST_F(TextTest, TextColourComponents) {
         uint32_t expected;
     } cases[] = {
         {GS_SetTextBrightness, 0, 0x000000}, {GS_SetTextBrightness, 255, 0xFFFFFF}, {GS_SetTextRed, 0, 0x00FFFF},
-        {GS_SetTextGreen, 100, 0x0064FF},     {GS_SetTextBlue, 300, 0x0064FF},  // clamped to 255
+        {GS_SetTextGreen, 100, 0x0064FF},    {GS_SetTextBlue, 300, 0x0064FF},  // clamped to 255
     };
     for (const Case& c : cases) {
         c.set(c.level);
@@ -147,8 +148,7 @@ TEST_F(TextTest, EveryLoadIsANewFontAndShutdownReportsTheRest) {
     int32_t firstId = GS_GetFontId(first);
     GS_Shutdown();
     EXPECT_NE(Log().find("ERROR 2 fonts not released\n"), std::string::npos);
-    EXPECT_NE(Log().find(std::string("releasing GameFont id:") + std::to_string(firstId)),
-              std::string::npos);
+    EXPECT_NE(Log().find(std::string("releasing GameFont id:") + std::to_string(firstId)), std::string::npos);
     EXPECT_EQ(PL_GetTextureCount(PL_POOL_MANAGED), 0);
 }
 

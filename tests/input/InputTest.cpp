@@ -76,18 +76,45 @@ TEST_F(InputTest, KeysMapThroughTheTableAndUnknownOnesStillArrive) {
         PL_WParam key;
         int32_t code;
     } cases[] = {
-        {VK_ESCAPE, ESCAPE}, {VK_RETURN, RETURN}, {VK_BACK, BACKSPACE}, {VK_SPACE, SPACE},
-        {VK_F1, F1},         {VK_F12, F12},       {VK_SHIFT, SHIFT},    {VK_CONTROL, CTRL},
-        {VK_OEM_PLUS, PLUS}, {VK_OEM_MINUS, MINUS}, {VK_TAB, TAB},      {'0', '0'},
-        {'9', '9'},          {'A', 'A'},          {'Z', 'Z'},           {VK_LEFT, LEFT},
-        {VK_RIGHT, RIGHT},   {VK_UP, UP},         {VK_DOWN, DOWN},      {VK_PRIOR, PAGE_UP},
-        {VK_NEXT, PAGE_DOWN}, {VK_PAUSE, PAUSE},
+        {VK_ESCAPE, ESCAPE},
+        {VK_RETURN, RETURN},
+        {VK_BACK, BACKSPACE},
+        {VK_SPACE, SPACE},
+        {VK_F1, F1},
+        {VK_F12, F12},
+        {VK_SHIFT, SHIFT},
+        {VK_CONTROL, CTRL},
+        {VK_OEM_PLUS, PLUS},
+        {VK_OEM_MINUS, MINUS},
+        {VK_TAB, TAB},
+        {'0', '0'},
+        {'9', '9'},
+        {'A', 'A'},
+        {'Z', 'Z'},
+        {VK_LEFT, LEFT},
+        {VK_RIGHT, RIGHT},
+        {VK_UP, UP},
+        {VK_DOWN, DOWN},
+        {VK_PRIOR, PAGE_UP},
+        {VK_NEXT, PAGE_DOWN},
+        {VK_PAUSE, PAUSE},
         // A gamepad's buttons stand in for the keys the game plays with.
-        {VK_GAMEPAD_DPAD_LEFT, LEFT}, {VK_GAMEPAD_DPAD_RIGHT, RIGHT}, {VK_GAMEPAD_DPAD_UP, UP},
-        {VK_GAMEPAD_DPAD_DOWN, DOWN}, {VK_GAMEPAD_A, RETURN},         {VK_GAMEPAD_B, ESCAPE},
-        {VK_GAMEPAD_X, HINT},         {VK_GAMEPAD_LEFT_SHOULDER, SHIFT}, {VK_GAMEPAD_RIGHT_SHOULDER, SHIFT},
-        {VK_GAMEPAD_MENU, PAUSE},     {VK_GAMEPAD_VIEW, TAB},         {VK_GAMEPAD_Y, UNKNOWN},
-        {VK_NUMPAD0, UNKNOWN}, {VK_ADD, UNKNOWN}, {VK_OEM_COMMA, UNKNOWN}, {'a', UNKNOWN},
+        {VK_GAMEPAD_DPAD_LEFT, LEFT},
+        {VK_GAMEPAD_DPAD_RIGHT, RIGHT},
+        {VK_GAMEPAD_DPAD_UP, UP},
+        {VK_GAMEPAD_DPAD_DOWN, DOWN},
+        {VK_GAMEPAD_A, RETURN},
+        {VK_GAMEPAD_B, ESCAPE},
+        {VK_GAMEPAD_X, HINT},
+        {VK_GAMEPAD_LEFT_SHOULDER, SHIFT},
+        {VK_GAMEPAD_RIGHT_SHOULDER, SHIFT},
+        {VK_GAMEPAD_MENU, PAUSE},
+        {VK_GAMEPAD_VIEW, TAB},
+        {VK_GAMEPAD_Y, UNKNOWN},
+        {VK_NUMPAD0, UNKNOWN},
+        {VK_ADD, UNKNOWN},
+        {VK_OEM_COMMA, UNKNOWN},
+        {'a', UNKNOWN},
         {0x1FF, UNKNOWN},  // beyond the table
     };
     for (const Case& c : cases) {
@@ -166,9 +193,12 @@ TEST_F(InputTest, EveryEventCarriesTheLastMovedToPosition) {
         InputDevice device;
         int32_t x, y, code;
     } expected[] = {
-        {INPUT_MOVE, DEVICE_MOUSE, 120, 340, 0},         {INPUT_PRESS, DEVICE_MOUSE, 120, 340, MOUSE_LEFT},
-        {INPUT_RELEASE, DEVICE_MOUSE, 120, 340, MOUSE_RIGHT}, {INPUT_PRESS, DEVICE_KEYBOARD, 120, 340, 'Q'},
-        {INPUT_LEAVE, DEVICE_NONE, 120, 340, 0},         {INPUT_MOVE, DEVICE_MOUSE, 65535, 600, 0},
+        {INPUT_MOVE, DEVICE_MOUSE, 120, 340, 0},
+        {INPUT_PRESS, DEVICE_MOUSE, 120, 340, MOUSE_LEFT},
+        {INPUT_RELEASE, DEVICE_MOUSE, 120, 340, MOUSE_RIGHT},
+        {INPUT_PRESS, DEVICE_KEYBOARD, 120, 340, 'Q'},
+        {INPUT_LEAVE, DEVICE_NONE, 120, 340, 0},
+        {INPUT_MOVE, DEVICE_MOUSE, 65535, 600, 0},
     };
     ASSERT_EQ(g_seen.size(), std::size(expected));
     for (size_t i = 0; i < g_seen.size(); ++i) {
@@ -183,7 +213,7 @@ TEST_F(InputTest, EveryEventCarriesTheLastMovedToPosition) {
 
 TEST_F(InputTest, ButtonsAndLeavingTrackWhetherThePointerIsInside) {
     IN_AddReceiver(ReceiverA, true);
-    const uint32_t buttons[] = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN,
+    const uint32_t buttons[] = {WM_LBUTTONDOWN, WM_LBUTTONUP,   WM_RBUTTONDOWN,
                                 WM_RBUTTONUP,   WM_MBUTTONDOWN, WM_MBUTTONUP};
     const int32_t codes[] = {MOUSE_LEFT, MOUSE_LEFT, MOUSE_RIGHT, MOUSE_RIGHT, MOUSE_MIDDLE, MOUSE_MIDDLE};
     for (size_t i = 0; i < std::size(buttons); ++i) {

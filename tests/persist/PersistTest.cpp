@@ -21,7 +21,6 @@ int32_t IntAt(const std::string& bytes, size_t at) {
     return REC_ReadInt(reinterpret_cast<const uint8_t*>(bytes.data()) + at);
 }
 
-
 class Persist : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -203,7 +202,8 @@ TEST_F(Persist, FilesThatAreNoFilesAreNeverReadNorWritten) {
     EXPECT_FALSE(dir.exists("Player.dat.damaged"));
     const std::string log = Log();
     EXPECT_EQ(Count(log, "\"Player.dat\" is not a regular file, not opened"), 2) << log;
-    EXPECT_EQ(Count(log, "WARNING \"Player.dat\" is not a regular file: defaults used, nothing will be kept\n"), 1) << log;
+    EXPECT_EQ(Count(log, "WARNING \"Player.dat\" is not a regular file: defaults used, nothing will be kept\n"), 1)
+        << log;
     EXPECT_EQ(Count(log, "WARNING \"Mervane.cfg\" is not a regular file"), 1) << log;
     EXPECT_EQ(Count(log, "writing"), 0) << log;
 }

@@ -71,7 +71,7 @@ TEST(Folders, InstalledGameReadsItsTreeAndWritesInThePlayersFolder) {
     struct Case {
         const char* name;
         std::optional<std::string> xdg;  // below the test folder unless it is relative
-        const char* player;               // below the test folder
+        const char* player;              // below the test folder
     };
     const Case cases[] = {
         {"unset", std::nullopt, "home/.local/share/mervane"},
@@ -120,8 +120,7 @@ TEST(Folders, FolderThatExistsKeepsItsModeAndOneThatCannotBeMadeIsReported) {
     Touch(dir.file("blocked"));
     EnvVar xdg("XDG_DATA_HOME", dir.file("blocked/share"));
     EXPECT_FALSE(PL_ChooseGameFolders(dir.file("prefix/games").c_str(), "Mervane.fd", "mervane"));
-    EXPECT_NE(std::string(PL_GetFolderError()).find(dir.file("blocked/share")), std::string::npos)
-        << PL_GetFolderError();
+    EXPECT_NE(std::string(PL_GetFolderError()).find(dir.file("blocked/share")), std::string::npos) << PL_GetFolderError();
     EXPECT_STREQ(PL_GetPlayerFolder(), "");
     EXPECT_EQ(Slashed(fs::current_path()), Slashed(dir.file("prefix/share/games/mervane")));
 }

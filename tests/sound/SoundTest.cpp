@@ -190,7 +190,9 @@ TEST_F(SoundTest, PlayedSoundReachesTheOutputAtItsGain) {
         OutputWatch out;
         SS_PlaySound(s);
         ASSERT_TRUE(WaitUntilStopped(s, out));
-        int expected = volume == 0 ? 0 : static_cast<int>(std::lround(kLevel * std::pow(10.0, SS_GetAttenuation(volume) / 2000.0)));
+        int expected = volume == 0
+                           ? 0
+                           : static_cast<int>(std::lround(kLevel * std::pow(10.0, SS_GetAttenuation(volume) / 2000.0)));
         EXPECT_NEAR(out.peak.load(), expected, 1) << "volume " << volume;
         if (volume == 0) {
             EXPECT_EQ(out.loudFrames.load(), 0);
@@ -262,7 +264,8 @@ TEST_F(SoundTest, BadEntriesFailAndKeepNothing) {
         {"Absurd.wav", Patched(good, 40, 0xFFFFFFFFu, 4), "creating sound buffer \"Absurd.wav\" failed"},
         {"Empty.wav", Patched(good, 40, 0, 4), "creating sound buffer \"Empty.wav\" failed"},
         {"NoChannels.wav", Patched(good, 22, 0, 2), "creating sound buffer \"NoChannels.wav\" failed"},
-        {"ManyChannels.wav", Patched(Patched(good, 22, 300, 2), 32, 600, 2), "creating sound buffer \"ManyChannels.wav\" failed"},
+        {"ManyChannels.wav", Patched(Patched(good, 22, 300, 2), 32, 600, 2),
+         "creating sound buffer \"ManyChannels.wav\" failed"},
         {"NoRate.wav", Patched(good, 24, 0, 4), "creating sound buffer \"NoRate.wav\" failed"},
         {"FastRate.wav", Patched(good, 24, 0x7FFFFFFF, 4), "creating sound buffer \"FastRate.wav\" failed"},
         {"NoBits.wav", Patched(good, 34, 0, 2), "creating sound buffer \"NoBits.wav\" failed"},

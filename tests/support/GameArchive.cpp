@@ -12,8 +12,8 @@
 namespace {
 
 const char* const kSounds[] = {
-    "Move.wav",      "MoveFrame2.wav",        "MoveFrame3.wav", "MoveFrame4.wav",    "RotorActivated.wav",
-    "Highlight.wav", "TinterActive.wav",      "HighScore.wav",  "GameOver.wav",      "LittleTime.wav",
+    "Move.wav",      "MoveFrame2.wav",        "MoveFrame3.wav", "MoveFrame4.wav",        "RotorActivated.wav",
+    "Highlight.wav", "TinterActive.wav",      "HighScore.wav",  "GameOver.wav",          "LittleTime.wav",
     "Type.wav",      "LevelCompleteBong.wav", "Activated.wav",  "LevelCompleteAnim.wav",
 };
 
@@ -26,8 +26,8 @@ const int32_t kCell = 25;         // spacing of the control grid
 const int32_t kGridColumns = 7;   // x 600 … 750; x 775 is kept for the moved options controls
 const int32_t kControlSize = 20;  // hit rectangle of every plain control
 
-bool AddSprite(std::vector<FdEntry>& entries, const std::string& name, int32_t width, int32_t height,
-               int32_t cells, uint32_t colour, std::string* error) {
+bool AddSprite(std::vector<FdEntry>& entries, const std::string& name, int32_t width, int32_t height, int32_t cells,
+               uint32_t colour, std::string* error) {
     SpriteFile sprite;
     sprite.name = name;
     sprite.width = width;
@@ -119,33 +119,30 @@ std::vector<PanelControl> Panels() {
     Layout l;
     const int P = PANEL_TYPE_PANEL, B = PANEL_TYPE_BUTTON, C = PANEL_TYPE_CHECKBOX, O = PANEL_TYPE_OUTBOX;
     std::vector<PanelControl> panels;
-    panels.push_back(l.Top("WelcomePanel", {l.Make("WelcomePanel", "SimplyBrownPanel", P),
-                                            l.Make("WelcomePanel", "WelcomeHeaderPanel", P),
-                                            l.Make("WelcomePanel", "WelcomeTextPanel", P),
-                                            l.Make("WelcomePanel", "CloseButtonSmall", B)}));
-    panels.push_back(l.Top("MainPanel", {l.Make("MainPanel", "LevelOutbox", O), l.Make("MainPanel", "ScoreOutbox", O),
-                                         l.Make("MainPanel", "TimeOutbox", O), l.Make("MainPanel", "MovesOutbox", O),
-                                         l.Make("MainPanel", "PauseCheckbox", C),
-                                         l.Make("MainPanel", "CancelMoveButton", B),
-                                         l.Make("MainPanel", "OptionsButton", B), l.Make("MainPanel", "HelpButton", B),
-                                         l.Make("MainPanel", "MainExitButton", B)}));
-    panels.push_back(l.Top("StartPanel", {l.Make("StartPanel", "GameModePanel", P),
-                                          l.Make("StartPanel", "StrategyCheckbox", C),
-                                          l.Make("StartPanel", "TimetrialCheckbox", C),
-                                          l.Make("StartPanel", "DifficultyPanel", P),
-                                          l.Slider("DifficultySlider", 560),
-                                          l.Make("StartPanel", "DifficultyOutbox", O),
-                                          l.Make("StartPanel", "StartButton", B)}));
-    panels.push_back(l.Top("ExitPanel", {l.Make("ExitPanel", "EndGameButton", B),
-                                         l.Make("ExitPanel", "ExitProgramButton", B),
-                                         l.Make("ExitPanel", "CancelExitButton", B)}));
-    panels.push_back(l.Top("OptionsPanel", {l.Make("OptionsPanel", "OptionsHeaderPanel", P),
-                                            l.Make("OptionsPanel", "SoundVolumePanel", P),
-                                            l.Slider("SoundVolumeSlider", 580),
-                                            l.Make("OptionsPanel", "SoundVolumeOutbox", O),
-                                            l.Moved("OptionsPanel", "FullScreenCheckbox", C, 400),
-                                            l.Moved("OptionsPanel", "HighScoreButton", B, 450),
-                                            l.Moved("OptionsPanel", "CloseButtonSmall", B, 500)}));
+    panels.push_back(
+        l.Top("WelcomePanel",
+              {l.Make("WelcomePanel", "SimplyBrownPanel", P), l.Make("WelcomePanel", "WelcomeHeaderPanel", P),
+               l.Make("WelcomePanel", "WelcomeTextPanel", P), l.Make("WelcomePanel", "CloseButtonSmall", B)}));
+    panels.push_back(
+        l.Top("MainPanel", {l.Make("MainPanel", "LevelOutbox", O), l.Make("MainPanel", "ScoreOutbox", O),
+                            l.Make("MainPanel", "TimeOutbox", O), l.Make("MainPanel", "MovesOutbox", O),
+                            l.Make("MainPanel", "PauseCheckbox", C), l.Make("MainPanel", "CancelMoveButton", B),
+                            l.Make("MainPanel", "OptionsButton", B), l.Make("MainPanel", "HelpButton", B),
+                            l.Make("MainPanel", "MainExitButton", B)}));
+    panels.push_back(
+        l.Top("StartPanel", {l.Make("StartPanel", "GameModePanel", P), l.Make("StartPanel", "StrategyCheckbox", C),
+                             l.Make("StartPanel", "TimetrialCheckbox", C), l.Make("StartPanel", "DifficultyPanel", P),
+                             l.Slider("DifficultySlider", 560), l.Make("StartPanel", "DifficultyOutbox", O),
+                             l.Make("StartPanel", "StartButton", B)}));
+    panels.push_back(
+        l.Top("ExitPanel", {l.Make("ExitPanel", "EndGameButton", B), l.Make("ExitPanel", "ExitProgramButton", B),
+                            l.Make("ExitPanel", "CancelExitButton", B)}));
+    panels.push_back(
+        l.Top("OptionsPanel",
+              {l.Make("OptionsPanel", "OptionsHeaderPanel", P), l.Make("OptionsPanel", "SoundVolumePanel", P),
+               l.Slider("SoundVolumeSlider", 580), l.Make("OptionsPanel", "SoundVolumeOutbox", O),
+               l.Moved("OptionsPanel", "FullScreenCheckbox", C, 400), l.Moved("OptionsPanel", "HighScoreButton", B, 450),
+               l.Moved("OptionsPanel", "CloseButtonSmall", B, 500)}));
     panels.push_back(l.Top("HighScoreInboxPanel", {l.Make("HighScoreInboxPanel", "WellDonePanel", P),
                                                    l.Make("HighScoreInboxPanel", "EnterNamePanel", P),
                                                    l.Make("HighScoreInboxPanel", "HighScoreInbox", PANEL_TYPE_INBOX)}));
@@ -156,21 +153,21 @@ std::vector<PanelControl> Panels() {
                                                    l.Make("HighScoreTablePanel", "ResetButton", B),
                                                    l.Make("HighScoreTablePanel", "CloseHighscoresButton", B)}));
     panels.push_back(l.Top("LogoPanel", {l.Make("LogoPanel", "CreditsButton", B)}));
-    panels.push_back(l.Top("CreditsPanel", {l.Make("CreditsPanel", "SimplyBrownPanel", P),
-                                            l.Make("CreditsPanel", "CreditsHeaderPanel", P),
-                                            l.Make("CreditsPanel", "CreditsTextPanel", P),
-                                            l.Make("CreditsPanel", "CloseCreditsButton", B)}));
+    panels.push_back(
+        l.Top("CreditsPanel",
+              {l.Make("CreditsPanel", "SimplyBrownPanel", P), l.Make("CreditsPanel", "CreditsHeaderPanel", P),
+               l.Make("CreditsPanel", "CreditsTextPanel", P), l.Make("CreditsPanel", "CloseCreditsButton", B)}));
     PanelControl pages = l.Make("HelpPanel", "HelpTextPanel", P);
     pages.sprite = "HelpPages.spr";
-    panels.push_back(l.Top("HelpPanel", {l.Make("HelpPanel", "SimplyBrownPanel", P),
-                                         l.Make("HelpPanel", "HelpHeaderPanel", P), pages,
-                                         l.Make("HelpPanel", "MinusButton", B), l.Make("HelpPanel", "PlusButton", B),
-                                         l.Make("HelpPanel", "HelpCloseButton", B)}));
-    panels.push_back(l.Top("LevelStatsPanel", {l.Make("LevelStatsPanel", "LevelCompletePanel", P),
-                                               l.Make("LevelStatsPanel", "LevelStatsText1Panel", P),
-                                               l.Make("LevelStatsPanel", "LevelStatsOutbox1", O),
-                                               l.Make("LevelStatsPanel", "LevelStatsText2Panel", P),
-                                               l.Make("LevelStatsPanel", "LevelStatsOutbox2", O)}));
+    panels.push_back(
+        l.Top("HelpPanel", {l.Make("HelpPanel", "SimplyBrownPanel", P), l.Make("HelpPanel", "HelpHeaderPanel", P),
+                            pages, l.Make("HelpPanel", "MinusButton", B), l.Make("HelpPanel", "PlusButton", B),
+                            l.Make("HelpPanel", "HelpCloseButton", B)}));
+    panels.push_back(
+        l.Top("LevelStatsPanel",
+              {l.Make("LevelStatsPanel", "LevelCompletePanel", P), l.Make("LevelStatsPanel", "LevelStatsText1Panel", P),
+               l.Make("LevelStatsPanel", "LevelStatsOutbox1", O), l.Make("LevelStatsPanel", "LevelStatsText2Panel", P),
+               l.Make("LevelStatsPanel", "LevelStatsOutbox2", O)}));
     return panels;
 }
 

@@ -35,7 +35,8 @@ protected:
         for (const PanelControl* tree : {&upper, &lower, &top}) AddTree(*tree);
         Start();
         for (const PanelControl* tree : {&upper, &lower, &top}) Load(*tree);
-        for (const char* path : {"Upper->Box", "Upper->Ok", "Upper->Volume", "Lower->Far"}) UI_SetCallback(path, Record);
+        for (const char* path : {"Upper->Box", "Upper->Ok", "Upper->Volume", "Lower->Far"})
+            UI_SetCallback(path, Record);
         UI_HideControl("Upper->Hidden");
         UI_BlockClicks("Upper->Blocked");
         UI_SetMaximum("Upper->Volume", 20);
@@ -125,8 +126,8 @@ TEST_F(FocusTest, EnterAndSpacePressOrToggleAndArrowsStepOnlyASlider) {
     struct Step {
         uint32_t key;
         int32_t value;
-    } steps[] = {{VK_LEFT, 0}, {VK_RIGHT, 1}, {VK_PRIOR, 11}, {VK_PRIOR, 20}, {VK_RIGHT, 20},
-                 {VK_NEXT, 10}, {VK_LEFT, 9}, {VK_NEXT, 0}};
+    } steps[] = {{VK_LEFT, 0},   {VK_RIGHT, 1}, {VK_PRIOR, 11}, {VK_PRIOR, 20},
+                 {VK_RIGHT, 20}, {VK_NEXT, 10}, {VK_LEFT, 9},   {VK_NEXT, 0}};
     for (const Step& s : steps) {
         g_notices.clear();
         Type(s.key);

@@ -198,8 +198,8 @@ TEST_F(UiTest, TrackClicksStepByOneWithinTheRange) {
         int x;
         int32_t after;
     } clicks[] = {
-        {50, 250, 51}, {50, 150, 49}, {50, 200, 50},  // right of, left of, on the handle (190 … 210)
-        {0, 95, 0},    {100, 305, 100},               // the range holds at both ends
+        {50, 250, 51}, {50, 150, 49},   {50, 200, 50},  // right of, left of, on the handle (190 … 210)
+        {0, 95, 0},    {100, 305, 100},                 // the range holds at both ends
     };
     for (const auto& c : clicks) {
         UI_SetValue("Volume", c.start);

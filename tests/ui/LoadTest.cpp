@@ -270,10 +270,9 @@ TEST_F(UiTest, ReloadKeepsPositionsThatWouldLoseTheControl) {
         float x, y;
         bool taken;
     } cases[] = {
-        {nan, 10, false},  {10, nan, false},  {inf, 10, false},     {10, -inf, false},
-        {3e38f, 10, false}, {10, -3e38f, false}, {800, 0, false},     {-10, -600, false},
-        {690, 10, true},   // its right part still shows
-        {-130, -60, true},  // so does its bottom right corner
+        {nan, 10, false},    {10, nan, false}, {inf, 10, false},   {10, -inf, false}, {3e38f, 10, false},
+        {10, -3e38f, false}, {800, 0, false},  {-10, -600, false}, {690, 10, true},  // its right part still shows
+        {-130, -60, true},                                                           // so does its bottom right corner
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));

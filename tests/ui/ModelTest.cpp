@@ -62,7 +62,8 @@ TEST_F(UiTest, ShowAndHideFamilyReachesChildren) {
 }
 
 TEST_F(UiTest, HiddenChildReturnsWithItsPanelButDisabledOneStaysHidden) {
-    PanelControl dialog = MakePanel("Dialog", 0, 0, {MakeButton("A", 0, 0), MakeButton("B", 0, 0), MakeButton("C", 0, 0)});
+    PanelControl dialog = MakePanel("Dialog", 0, 0,
+                                    {MakeButton("A", 0, 0), MakeButton("B", 0, 0), MakeButton("C", 0, 0)});
     AddTree(dialog);
     Start();
     ControlHandle handle = Load(dialog);

@@ -51,7 +51,11 @@ TEST(PanelWriter, RefusesWhatTheFieldsCannotHold) {
         {"sound of 33", [](PanelControl& c) { c.sound = std::string(33, 'w'); }},
         {"no background on a button", [](PanelControl& c) { c.sprite = "NoBackground"; }},
         {"children of a button", [](PanelControl& c) { c.children.push_back(Button()); }},
-        {"16 children", [](PanelControl& c) { c.type = PANEL_TYPE_PANEL; c.children.assign(16, Button()); }},
+        {"16 children",
+         [](PanelControl& c) {
+             c.type = PANEL_TYPE_PANEL;
+             c.children.assign(16, Button());
+         }},
         {"slider without handle", [](PanelControl& c) { c.type = PANEL_TYPE_SLIDER; }},
         {"infinite position", [](PanelControl& c) { c.y = std::numeric_limits<float>::infinity(); }},
     };

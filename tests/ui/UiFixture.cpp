@@ -44,7 +44,7 @@ int Count(const std::string& text, const std::string& what) {
 namespace {
 
 PanelControl Describe(int32_t type, const std::string& name, float x, float y, float width, float height,
-                     const char* sprite) {
+                      const char* sprite) {
     PanelControl c;
     c.fileName = name + ".pnl";
     c.name = name;
@@ -153,8 +153,7 @@ void UiTest::Start() {
     std::string error;
     ASSERT_TRUE(FDP_WriteArchive(dir.file(archive), entries, &error)) << error;
     ASSERT_EQ(FD_Startup(archive.c_str()), RESULT_OK);
-    ASSERT_EQ(GS_Startup("Mervane Demo", nullptr, 800, 600, GS_FORMAT_X8R8G8B8, GS_WINDOWED | GS_CENTRED,
-                         "Mervane.ico"),
+    ASSERT_EQ(GS_Startup("Mervane Demo", nullptr, 800, 600, GS_FORMAT_X8R8G8B8, GS_WINDOWED | GS_CENTRED, "Mervane.ico"),
               RESULT_OK);
     ASSERT_EQ(IN_Startup(GS_GetWindow()), RESULT_OK);
     ASSERT_EQ(SS_Startup(GS_GetWindow()), SOUND_OK);

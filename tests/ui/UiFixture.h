@@ -66,12 +66,18 @@ protected:
     void Move(int x, int y);
     void LeftDown();
     void LeftUp();
-    void LeftClick() { LeftDown(); LeftUp(); }
+    void LeftClick() {
+        LeftDown();
+        LeftUp();
+    }
     void RightDown();
     void RightUp();
     void KeyDown(uint32_t virtualKey);
     void KeyUp(uint32_t virtualKey);
-    void Type(uint32_t virtualKey) { KeyDown(virtualKey); KeyUp(virtualKey); }
+    void Type(uint32_t virtualKey) {
+        KeyDown(virtualKey);
+        KeyUp(virtualKey);
+    }
 
     std::string Log() const;
     int32_t liveBeforeToolkit = 0;  // before UI_Startup added its receivers

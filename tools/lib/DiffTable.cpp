@@ -55,8 +55,7 @@ bool DT_CheckLimits(const DiffRecord& r, int level, std::string* error) {
         return dtFail(error, "level " + std::to_string(level) + " colours add up to " + std::to_string(colours));
     int64_t specials = r.blockers + r.stopers + r.rotors + r.tinters;
     if (specials > colours) return dtFail(error, "level " + std::to_string(level) + " has more specials than cells");
-    if (level <= 95 && r.blockers > 64)
-        return dtFail(error, dtWhere(level, 4) + " do not fit on the 64 inner cells");
+    if (level <= 95 && r.blockers > 64) return dtFail(error, dtWhere(level, 4) + " do not fit on the 64 inner cells");
     if (r.moves < 1 || r.moves >= 350) return dtFail(error, dtWhere(level, 9) + " must be 1 … 349");
     return true;
 }
@@ -77,7 +76,8 @@ bool DT_ParseText(const std::string& text, std::vector<DiffRecord>& out, std::st
             errno = 0;
             long long n = std::strtoll(p, &end, 10);
             if (end == p || errno == ERANGE)
-                return dtFail(error, "line " + std::to_string(lineNumber) + ": " + kFieldNames[f] + " missing or too large");
+                return dtFail(error,
+                              "line " + std::to_string(lineNumber) + ": " + kFieldNames[f] + " missing or too large");
             v[f] = n;
             p = end;
         }

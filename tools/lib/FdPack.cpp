@@ -54,8 +54,7 @@ bool FDP_BuildArchive(const std::vector<FdEntry>& entries, std::vector<uint8_t>&
         // The reader finds an entry only by the part after a backslash.
         if (e.storedPath.find('\\') == std::string::npos)
             return fail(error, "stored path needs a leading folder or backslash: \"" + e.storedPath + "\"");
-        if (!seen.insert(e.storedPath).second)
-            return fail(error, "stored path given twice: \"" + e.storedPath + "\"");
+        if (!seen.insert(e.storedPath).second) return fail(error, "stored path given twice: \"" + e.storedPath + "\"");
         total += e.bytes.size();
         if (total > kLargest) return fail(error, "archive larger than 2 GB");
     }

@@ -21,11 +21,9 @@ int32_t FDP_Checksum(const uint8_t* body, size_t size);
 
 // On refusal returns false, fills error and leaves out untouched.
 bool FDP_BuildArchive(const std::vector<FdEntry>& entries, std::vector<uint8_t>& out, std::string* error = nullptr);
-bool FDP_WriteArchive(const std::string& archivePath, const std::vector<FdEntry>& entries,
-                      std::string* error = nullptr);
+bool FDP_WriteArchive(const std::string& archivePath, const std::vector<FdEntry>& entries, std::string* error = nullptr);
 // Reads every source file, then writes the archive.
-bool FDP_PackFiles(const std::string& archivePath, const std::vector<FdSource>& sources,
-                   std::string* error = nullptr);
+bool FDP_PackFiles(const std::string& archivePath, const std::vector<FdSource>& sources, std::string* error = nullptr);
 
 // Pairs from a list file: one "stored path<TAB>source file" per line; blank
 // lines and lines starting with '#' are skipped.

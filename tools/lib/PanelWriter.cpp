@@ -15,9 +15,7 @@ bool refuse(std::string* error, const std::string& what) {
 }
 
 // A text that fits a field of the given width with its terminator.
-bool fits(const std::string& text, size_t width) {
-    return text.size() < width && text.find('\0') == std::string::npos;
-}
+bool fits(const std::string& text, size_t width) { return text.size() < width && text.find('\0') == std::string::npos; }
 
 void putText(std::vector<uint8_t>& bytes, size_t offset, const std::string& text) {
     std::memcpy(bytes.data() + offset, text.data(), text.size());
@@ -37,8 +35,7 @@ bool checkControl(const PanelControl& c, std::string* error) {
     const std::string who = "control \"" + c.name + "\": ";
     if (c.name.empty() || !fits(c.name, kEntryWidth) || c.name.find('>') != std::string::npos)
         return refuse(error, who + "name must be 1 to 32 characters without '>'");
-    if (c.type < PANEL_TYPE_PANEL || c.type > PANEL_TYPE_SLIDER)
-        return refuse(error, who + "type must be 1 to 6");
+    if (c.type < PANEL_TYPE_PANEL || c.type > PANEL_TYPE_SLIDER) return refuse(error, who + "type must be 1 to 6");
     if (!fits(c.version, 5)) return refuse(error, who + "version must be at most 4 characters");
     if (c.sprite.empty() || !fits(c.sprite, kEntryWidth))
         return refuse(error, who + "sprite name must be 1 to 32 characters");
@@ -48,8 +45,7 @@ bool checkControl(const PanelControl& c, std::string* error) {
     for (float r : reals)
         if (!std::isfinite(r)) return refuse(error, who + "positions must be finite");
     const bool textBox = c.type == PANEL_TYPE_OUTBOX || c.type == PANEL_TYPE_INBOX;
-    if (c.sprite == "NoBackground" && !textBox)
-        return refuse(error, who + "only text boxes may have no background");
+    if (c.sprite == "NoBackground" && !textBox) return refuse(error, who + "only text boxes may have no background");
     if (c.type == PANEL_TYPE_PANEL) {
         if (c.children.size() > kMaxChildren) return refuse(error, who + "a panel holds at most 15 children");
     } else if (c.type == PANEL_TYPE_SLIDER) {

@@ -20,9 +20,9 @@ struct PanelControl {
     std::string fileName;  // archive name the parent refers to, e.g. "MainPanel.pnl"
     std::string name;      // last component of the control's path
     int32_t type = PANEL_TYPE_PANEL;
-    float x = 0, y = 0;    // relative to the parent
+    float x = 0, y = 0;                                          // relative to the parent
     float hitLeft = 0, hitTop = 0, hitRight = 0, hitBottom = 0;  // relative to the position
-    std::string sprite;    // ".spr" archive name; "NoBackground" for a text box without one
+    std::string sprite;  // ".spr" archive name; "NoBackground" for a text box without one
     int32_t textLeft = 0, textTop = 0, textRight = 0, textBottom = 0;  // text boxes only
     std::string enterSound = "None";  // buttons and checkboxes; kept for the format, never loaded
     std::string sound = "None";       // click sound of a button or checkbox, sound of a slider

@@ -27,7 +27,7 @@ bool m_pngEncode(png_structp png, png_infop info, uint32_t width, uint32_t heigh
 }  // namespace
 
 bool PNGW_Write(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba, std::vector<uint8_t>& out,
-               std::string* error) {
+                std::string* error) {
     if (width == 0 || height == 0 || rgba.size() != size_t(width) * height * 4) {
         if (error) *error = "pixel count does not match the size";
         return false;

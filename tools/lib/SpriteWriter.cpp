@@ -20,7 +20,8 @@ bool SPR_Write(const SpriteFile& sprite, std::vector<uint8_t>& out, std::string*
     if (sprite.name.size() >= SPR_NAME_FIELD) return m_sprFail(error, "name longer than 32 characters");
     if (sprite.cells.empty() || sprite.cells.size() > SPR_MAX_CELLS) return m_sprFail(error, "needs 1 to 10 cells");
     for (const std::string& cell : sprite.cells)
-        if (cell.empty() || cell.size() >= SPR_NAME_FIELD) return m_sprFail(error, "cell name empty or too long: " + cell);
+        if (cell.empty() || cell.size() >= SPR_NAME_FIELD)
+            return m_sprFail(error, "cell name empty or too long: " + cell);
 
     std::vector<uint8_t> bytes(SPR_CELLS_OFFSET + SPR_NAME_FIELD * sprite.cells.size(), 0);
     m_sprPut(bytes, SPR_VERSION_OFFSET, sprite.version.data(), sprite.version.size());

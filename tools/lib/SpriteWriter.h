@@ -8,10 +8,10 @@
 struct SpriteFile {
     std::string version = "1000";
     std::string name;
-    int32_t width = 0, height = 0;  // the picture's size in pixels
-    float x = 0, y = 0;             // initial screen position
-    int32_t frameDelay = 0;         // milliseconds per cell, kept with the sprite
-    std::vector<std::string> cells; // 1 … 10 archive names of pictures
+    int32_t width = 0, height = 0;   // the picture's size in pixels
+    float x = 0, y = 0;              // initial screen position
+    int32_t frameDelay = 0;          // milliseconds per cell, kept with the sprite
+    std::vector<std::string> cells;  // 1 … 10 archive names of pictures
 };
 
 enum : uint32_t {

@@ -42,10 +42,8 @@ void m_symbolPath(cairo_t* cr, const std::string& look) {
     for (int i = 0; i < 10; ++i) {
       double a = -M_PI / 2 + i * M_PI / 5;
       double r = (i & 1) ? 0.19 : 0.44;
-      if (i == 0)
-        cairo_move_to(cr, r * std::cos(a), r * std::sin(a) + 0.03);
-      else
-        cairo_line_to(cr, r * std::cos(a), r * std::sin(a) + 0.03);
+      if (i == 0) cairo_move_to(cr, r * std::cos(a), r * std::sin(a) + 0.03);
+      else cairo_line_to(cr, r * std::cos(a), r * std::sin(a) + 0.03);
     }
     cairo_close_path(cr);
   }
@@ -90,10 +88,8 @@ void m_padlock(cairo_t* cr) {
 void m_stopSign(cairo_t* cr) {
   for (int i = 0; i < 8; ++i) {
     double a = M_PI / 8 + i * M_PI / 4;
-    if (i == 0)
-      cairo_move_to(cr, 0.40 * std::cos(a), 0.40 * std::sin(a));
-    else
-      cairo_line_to(cr, 0.40 * std::cos(a), 0.40 * std::sin(a));
+    if (i == 0) cairo_move_to(cr, 0.40 * std::cos(a), 0.40 * std::sin(a));
+    else cairo_line_to(cr, 0.40 * std::cos(a), 0.40 * std::sin(a));
   }
   cairo_close_path(cr);
   ART_SetColour(cr, ART_Hex(0xffffff));
@@ -283,8 +279,8 @@ Picture ART_BoardBackground(int size) {
   }
   cairo_set_antialias(cr, old);
   // soft vignette
-  cairo_pattern_t* v =
-      cairo_pattern_create_radial(size / 2.0, size / 2.0, size * 0.25, size / 2.0, size / 2.0, size * 0.75);
+  cairo_pattern_t* v = cairo_pattern_create_radial(size / 2.0, size / 2.0, size * 0.25, size / 2.0,
+                                                   size / 2.0, size * 0.75);
   cairo_pattern_add_color_stop_rgba(v, 0, 0, 0, 0, 0);
   cairo_pattern_add_color_stop_rgba(v, 1, 0, 0, 0, 0.45);
   cairo_set_source(cr, v);

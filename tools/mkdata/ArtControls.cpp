@@ -31,8 +31,8 @@ void m_textBlock(cairo_t* cr, const std::string& text, Face face, double size, d
   double lineHeight = fit * 1.25;
   double first = y + h / 2 - lineHeight * (lines.size() - 1) / 2;
   for (size_t i = 0; i < lines.size(); ++i)
-    ART_TextCentred(cr, lines[i], x + w / 2, ART_CentredBaseline(cr, first + i * lineHeight), colour,
-                    shadow);
+    ART_TextCentred(cr, lines[i], x + w / 2, ART_CentredBaseline(cr, first + i * lineHeight),
+                    colour, shadow);
 }
 
 void m_buttonBody(cairo_t* cr, double w, double h, CellLook look) {
@@ -42,9 +42,21 @@ void m_buttonBody(cairo_t* cr, double w, double h, CellLook look) {
   cairo_fill(cr);
   Rgb top, bottom, rim;
   switch (look) {
-    case LOOK_NORMAL: top = ART_Hex(0x95622f); bottom = ART_Hex(0x5a3416); rim = pal::gold; break;
-    case LOOK_OVER: top = ART_Hex(0xc4853f); bottom = ART_Hex(0x7d4a1d); rim = pal::goldLight; break;
-    default: top = ART_Hex(0x3f240f); bottom = ART_Hex(0x6a4020); rim = pal::gold; break;
+    case LOOK_NORMAL:
+      top = ART_Hex(0x95622f);
+      bottom = ART_Hex(0x5a3416);
+      rim = pal::gold;
+      break;
+    case LOOK_OVER:
+      top = ART_Hex(0xc4853f);
+      bottom = ART_Hex(0x7d4a1d);
+      rim = pal::goldLight;
+      break;
+    default:
+      top = ART_Hex(0x3f240f);
+      bottom = ART_Hex(0x6a4020);
+      rim = pal::gold;
+      break;
   }
   ART_RoundRect(cr, 2, 2, w - 4, h - 4, r - 1.5);
   ART_VerticalGradient(cr, 2, h - 2, top, bottom);
@@ -105,10 +117,8 @@ std::vector<Picture> m_checkbox(const ArtSpec& s) {
     ART_SetColour(cr, pal::ink, 0.9);
     cairo_fill(cr);
     ART_RoundRect(cr, 2, 2, w - 4, h - 4, 8);
-    if (over)
-      ART_VerticalGradient(cr, 2, h - 2, ART_Hex(0x7a4c25), ART_Hex(0x4e2f16));
-    else
-      ART_VerticalGradient(cr, 2, h - 2, ART_Hex(0x5a381c), ART_Hex(0x3a2310));
+    if (over) ART_VerticalGradient(cr, 2, h - 2, ART_Hex(0x7a4c25), ART_Hex(0x4e2f16));
+    else ART_VerticalGradient(cr, 2, h - 2, ART_Hex(0x5a381c), ART_Hex(0x3a2310));
     cairo_fill_preserve(cr);
     ART_SetColour(cr, over ? pal::goldLight : pal::goldDark);
     cairo_set_line_width(cr, over ? 2.0 : 1.5);
@@ -187,12 +197,10 @@ std::vector<Picture> m_handle(const ArtSpec& s) {
     ART_SetColour(cr, pal::ink);
     cairo_fill(cr);
     ART_RoundRect(cr, 2.5, 2.5, w - 5, h - 5, 5);
-    if (look == LOOK_OVER)
-      ART_VerticalGradient(cr, 2, h - 2, ART_Hex(0xfff0b8), ART_Hex(0xd9a03c));
+    if (look == LOOK_OVER) ART_VerticalGradient(cr, 2, h - 2, ART_Hex(0xfff0b8), ART_Hex(0xd9a03c));
     else if (look == LOOK_PRESSED)
       ART_VerticalGradient(cr, 2, h - 2, ART_Hex(0xb07c2a), ART_Hex(0xe9c070));
-    else
-      ART_VerticalGradient(cr, 2, h - 2, ART_Hex(0xf2d184), ART_Hex(0xa8741f));
+    else ART_VerticalGradient(cr, 2, h - 2, ART_Hex(0xf2d184), ART_Hex(0xa8741f));
     cairo_fill(cr);
     for (int i = -1; i <= 1; ++i) {  // grip lines
       double x = std::round(w / 2 + i * 5) + 0.5;
@@ -243,8 +251,7 @@ Picture m_plate(const ArtSpec& s) {
   return c.finish();
 }
 
-void m_title(Canvas& c, const std::string& title, const std::string& tagline, double y,
-                double size) {
+void m_title(Canvas& c, const std::string& title, const std::string& tagline, double y, double size) {
   cairo_t* cr = c.cr();
   double w = c.width();
   ART_UseFace(cr, FACE_SERIF_BOLD, ART_FitSize(cr, FACE_SERIF_BOLD, title, size, w - 30));
@@ -276,7 +283,8 @@ Picture m_strip(const ArtSpec& s) {
   cairo_t* cr = c.cr();
   const char* looks[4] = {"red", "blue", "green", "yellow"};
   double bs = 24, gap = 4, total = 4 * bs + 3 * gap;
-  for (int i = 0; i < 4; ++i) ART_DrawBlock(cr, looks[i], (s.width - total) / 2 + i * (bs + gap), 18, bs);
+  for (int i = 0; i < 4; ++i)
+    ART_DrawBlock(cr, looks[i], (s.width - total) / 2 + i * (bs + gap), 18, bs);
   m_title(c, s.label.empty() ? "MERVANE" : s.label, "", 68, 30);
   ART_Ornament(cr, s.width / 2.0, 92, s.width * 0.38);
   return c.finish();
@@ -288,7 +296,8 @@ Picture m_logo(const ArtSpec& s) {
   cairo_t* cr = c.cr();
   const char* looks[4] = {"red", "blue", "green", "yellow"};
   double bs = 30, gap = 6, total = 4 * bs + 3 * gap;
-  for (int i = 0; i < 4; ++i) ART_DrawBlock(cr, looks[i], (s.width - total) / 2 + i * (bs + gap), 16, bs);
+  for (int i = 0; i < 4; ++i)
+    ART_DrawBlock(cr, looks[i], (s.width - total) / 2 + i * (bs + gap), 16, bs);
   m_title(c, s.label.empty() ? "MERVANE" : s.label, s.sub, 82, 52);
   return c.finish();
 }
@@ -323,19 +332,21 @@ bool m_table(const ArtSpec& s, Picture& out, std::string& error) {
   std::vector<std::string> captions = m_lines(s.label);
   ART_UseFace(cr, FACE_SANS_BOLD, s.textSize > 0 ? s.textSize : 14);
   for (size_t k = 0; k < captions.size() && k + 4 < g.size(); ++k)
-    ART_TextCentred(cr, captions[k], (g[3 + k] + g[4 + k]) / 2, ART_CentredBaseline(cr, top / 2 + 1),
-                    pal::goldLight, 0.8);
+    ART_TextCentred(cr, captions[k], (g[3 + k] + g[4 + k]) / 2,
+                    ART_CentredBaseline(cr, top / 2 + 1), pal::goldLight, 0.8);
   out = c.finish();
   return true;
 }
 
 // Bands from the outside in, black round white, so the frame reads on every colour
 // and on dark wood alike, and still under a tint, which only colours the white.
-void m_ring(cairo_t* cr, double x, double y, double w, double h, const std::vector<std::pair<double, Rgb>>& bands) {
+void m_ring(cairo_t* cr, double x, double y, double w, double h,
+            const std::vector<std::pair<double, Rgb>>& bands) {
   double inset = 0;
   for (const auto& band : bands) {
     double half = band.first / 2;
-    cairo_rectangle(cr, x + inset + half, y + inset + half, w - 2 * inset - band.first, h - 2 * inset - band.first);
+    cairo_rectangle(cr, x + inset + half, y + inset + half, w - 2 * inset - band.first,
+                    h - 2 * inset - band.first);
     ART_SetColour(cr, band.second);
     cairo_set_line_width(cr, band.first);
     cairo_stroke(cr);
@@ -346,7 +357,8 @@ void m_ring(cairo_t* cr, double x, double y, double w, double h, const std::vect
 // The keyboard's cursor: one cell framed, open in the middle.
 Picture m_cursor(const ArtSpec& s) {
   Canvas c(s.width, s.height);
-  m_ring(c.cr(), 0, 0, s.width, s.height, {{2, ART_Hex(0x000000)}, {3, ART_Hex(0xffffff)}, {1.5, ART_Hex(0x000000)}});
+  m_ring(c.cr(), 0, 0, s.width, s.height,
+         {{2, ART_Hex(0x000000)}, {3, ART_Hex(0xffffff)}, {1.5, ART_Hex(0x000000)}});
   return c.finish();
 }
 

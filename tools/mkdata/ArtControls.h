@@ -11,9 +11,9 @@
 struct ArtSpec {
   std::string style;
   int width = 0, height = 0;
-  std::string label;  // '|' separates lines where a style takes several
-  std::string sub;    // smaller second line
-  double textSize = 0;  // 0: the style's own size
+  std::string label;         // '|' separates lines where a style takes several
+  std::string sub;           // smaller second line
+  double textSize = 0;       // 0: the style's own size
   std::vector<double> grid;  // table: top, row height, rows, then column edges
 };
 

@@ -27,8 +27,8 @@ const Rgb well = ART_Hex(0x1b100a);
 }  // namespace pal
 
 namespace {
-const char* const kFaceFiles[FACE_COUNT] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSerif-Bold.ttf",
-                                            "DejaVuSansCondensed-Bold.ttf"};
+const char* const kFaceFiles[FACE_COUNT] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf",
+                                            "DejaVuSerif-Bold.ttf", "DejaVuSansCondensed-Bold.ttf"};
 FT_Library s_ft = nullptr;
 FT_Face s_ftFaces[FACE_COUNT] = {};
 cairo_font_face_t* s_faces[FACE_COUNT] = {};

@@ -44,7 +44,8 @@ std::vector<Item> m_parse(const std::string& markup) {
       inParagraph = false;
     } else if (line[0] == '@') {
       size_t sp = line.find(' ');
-      items.push_back({'I', line.substr(1, sp - 1), sp == std::string::npos ? "" : m_trim(line.substr(sp))});
+      items.push_back(
+          {'I', line.substr(1, sp - 1), sp == std::string::npos ? "" : m_trim(line.substr(sp))});
       inParagraph = true;
     } else if (line[0] == '>') {
       size_t bar = line.find('|');
@@ -125,7 +126,8 @@ bool ART_Page(int width, int height, const std::string& markup, const std::strin
           looks.push_back(look);
         }
         double top = y + 2;
-        for (size_t k = 0; k < looks.size(); ++k) ART_DrawBlock(cr, looks[k], kMargin + k * (icon + 4), top, icon);
+        for (size_t k = 0; k < looks.size(); ++k)
+          ART_DrawBlock(cr, looks[k], kMargin + k * (icon + 4), top, icon);
         double tx = kMargin + looks.size() * (icon + 4) + 8;
         ART_UseFace(cr, FACE_SANS, kBody);
         std::vector<std::string> lines = ART_Wrap(cr, it.b, width - kMargin - tx);

@@ -93,7 +93,8 @@ bool m_addPicture(Build& b, const std::string& folder, const std::string& name, 
     b.sizes[name] = {p.width, p.height};
   } else {
     auto one = b.sizes.find(name);
-    if (one == b.sizes.end() || one->second.first * b.scale != p.width || one->second.second * b.scale != p.height) {
+    if (one == b.sizes.end() || one->second.first * b.scale != p.width ||
+        one->second.second * b.scale != p.height) {
       error = name + " at " + std::to_string(b.scale) + "x is not " + std::to_string(b.scale) +
               " times its 1x size";
       return false;
@@ -108,8 +109,8 @@ bool m_addPicture(Build& b, const std::string& folder, const std::string& name, 
 }
 
 // One sprite file with one picture per cell: Stem.png, or Stem_0.png … for several.
-bool m_addSprite(Build& b, const std::string& stem, const std::vector<Picture>& cells, float x, float y,
-                 const std::string& source, std::string& error) {
+bool m_addSprite(Build& b, const std::string& stem, const std::vector<Picture>& cells, float x,
+                 float y, const std::string& source, std::string& error) {
   if (cells.empty() || cells.size() > 10) {
     error = source + ": a sprite has 1 … 10 cells";
     return false;
@@ -131,8 +132,7 @@ bool m_addSprite(Build& b, const std::string& stem, const std::vector<Picture>& 
   file.y = y;
   file.cells = cellNames;
   std::vector<uint8_t> spr;
-  if (!SPR_Write(file, spr, &error) ||
-      !m_add(b, "Sprites", stem + ".spr", std::move(spr), error)) {
+  if (!SPR_Write(file, spr, &error) || !m_add(b, "Sprites", stem + ".spr", std::move(spr), error)) {
     error = source + ": " + error;
     return false;
   }
@@ -145,7 +145,8 @@ bool m_art(Build& b, const LayoutNode& n, std::vector<Picture>& cells, std::stri
   if (n.art == "page") {
     for (size_t i = 0; i < n.pages.size(); ++i) {
       std::string markup;
-      if (!m_readFile(fs::path(b.opt.dataDir) / "text" / (n.pages[i] + ".txt"), markup, error)) return false;
+      if (!m_readFile(fs::path(b.opt.dataDir) / "text" / (n.pages[i] + ".txt"), markup, error))
+        return false;
       std::string footer = n.pages.size() > 1 ? "Page " + std::to_string(i + 1) + " of " +
                                                     std::to_string(n.pages.size())
                                               : "";
@@ -237,8 +238,7 @@ bool m_control(Build& b, const LayoutNode& n, PanelControl& out, std::string& er
   }
   out.sound = n.sound;
   if (n.sound != "None") b.soundUses.emplace(n.sound, n.source);
-  if (out.type == PANEL_TYPE_SLIDER &&
-      (n.children.size() != 1 || n.children[0].cls != "Button"))
+  if (out.type == PANEL_TYPE_SLIDER && (n.children.size() != 1 || n.children[0].cls != "Button"))
     return fail("a slider holds exactly one Button, its handle");
   if (out.type != PANEL_TYPE_PANEL && out.type != PANEL_TYPE_SLIDER && !n.children.empty())
     return fail("only panels and sliders hold other controls");
@@ -259,8 +259,10 @@ bool m_checkTree(const Build& b, const LayoutNode& n, const PanelControl& c, std
   if (c.sprite != "NoBackground") {
     auto it = b.sprites.find(c.sprite);
     if (it == b.sprites.end()) return fail("no sprite \"" + c.sprite + "\"");
-    if (c.type == PANEL_TYPE_BUTTON && it->second.cells < 3) return fail("buttons show three cells");
-    if (c.type == PANEL_TYPE_CHECKBOX && it->second.cells < 4) return fail("checkboxes show four cells");
+    if (c.type == PANEL_TYPE_BUTTON && it->second.cells < 3)
+      return fail("buttons show three cells");
+    if (c.type == PANEL_TYPE_CHECKBOX && it->second.cells < 4)
+      return fail("checkboxes show four cells");
     if (c.type == PANEL_TYPE_SLIDER) {
       auto handle = b.sprites.find(c.children[0].sprite);
       if (handle == b.sprites.end() || handle->second.width >= it->second.width)
@@ -286,7 +288,8 @@ bool m_layouts(Build& b, std::string& error) {
   // pictures that are not controls
   std::string text;
   std::vector<LayoutNode> pictures;
-  if (!m_readFile(data / "sprites.lay", text, error) || !LAY_Parse(text, "sprites.lay", pictures, error))
+  if (!m_readFile(data / "sprites.lay", text, error) ||
+      !LAY_Parse(text, "sprites.lay", pictures, error))
     return false;
   for (const LayoutNode& n : pictures) {
     if (n.cls != "Sprite") {
@@ -302,7 +305,8 @@ bool m_layouts(Build& b, std::string& error) {
   }
   std::vector<LayoutNode> tops;
   for (const fs::path& p : m_sorted(data / "panels", ".lay")) {
-    if (!m_readFile(p, text, error) || !LAY_Parse(text, p.filename().string(), tops, error)) return false;
+    if (!m_readFile(p, text, error) || !LAY_Parse(text, p.filename().string(), tops, error))
+      return false;
   }
   std::vector<PanelControl> trees;
   for (const LayoutNode& n : tops) {
@@ -332,7 +336,9 @@ bool m_layouts(Build& b, std::string& error) {
   for (auto& f : b.panels) {
     if (!m_add(b, "Panels", f.first, f.second, error)) return false;
     // the position-reload key reads the loose copy at the stored path
-    if (b.scale == 1 && !m_writeFile(fs::path(b.opt.gameDir) / "Data" / "Panels" / f.first, f.second, error)) return false;
+    if (b.scale == 1 &&
+        !m_writeFile(fs::path(b.opt.gameDir) / "Data" / "Panels" / f.first, f.second, error))
+      return false;
   }
   return true;
 }
@@ -404,11 +410,12 @@ bool m_fitsFixedCells(const FontSheet& font, std::string& error) {
 
 bool m_font(Build& b, std::string& error) {
   FontSheet font;
-  if (!FNT_Render(FACE_SANS_CONDENSED_BOLD, 20, font, error, kWidestGlyph) || !m_fitsFixedCells(font, error) ||
-      !m_addPicture(b, "", "GameFont.png", font.sheet, error))
+  if (!FNT_Render(FACE_SANS_CONDENSED_BOLD, 20, font, error, kWidestGlyph) ||
+      !m_fitsFixedCells(font, error) || !m_addPicture(b, "", "GameFont.png", font.sheet, error))
     return false;
   std::vector<uint8_t> metrics;
-  if (!FM_Write(std::vector<uint8_t>(font.widths.begin(), font.widths.end()), metrics, &error)) return false;
+  if (!FM_Write(std::vector<uint8_t>(font.widths.begin(), font.widths.end()), metrics, &error))
+    return false;
   return m_add(b, "", "GameFont.dat", std::move(metrics), error);
 }
 
@@ -444,10 +451,14 @@ bool m_icon(Build& b, std::string& error) {
 
 const char* DB_ArchiveName(int scale) {
   switch (scale) {
-    case 1: return "Mervane.fd";
-    case 2: return "Mervane-2x.fd";
-    case 3: return "Mervane-3x.fd";
-    default: return "";
+    case 1:
+      return "Mervane.fd";
+    case 2:
+      return "Mervane-2x.fd";
+    case 3:
+      return "Mervane-3x.fd";
+    default:
+      return "";
   }
 }
 
@@ -460,15 +471,17 @@ bool DB_Build(const DataBuildOptions& options, std::string& error) {
   std::map<std::string, std::pair<int, int>> sizes;
   Build b{options, 1, sizes, {}, {}, {}, {}, {}, {}};
   ART_SetScale(1);
-  bool ok = m_layouts(b, error) && m_sounds(b, error) && m_difficulty(b, error) && m_font(b, error) &&
-            m_icon(b, error) &&
-            FDP_WriteArchive((fs::path(options.gameDir) / DB_ArchiveName(1)).string(), b.entries, &error);
+  bool ok =
+      m_layouts(b, error) && m_sounds(b, error) && m_difficulty(b, error) && m_font(b, error) &&
+      m_icon(b, error) &&
+      FDP_WriteArchive((fs::path(options.gameDir) / DB_ArchiveName(1)).string(), b.entries, &error);
   // The same drawings again at two and three texels per pixel, pictures only.
   for (int scale = 2; ok && scale <= DB_LARGEST_SCALE; ++scale) {
     Build larger{options, scale, sizes, {}, {}, {}, {}, {}, {}};
     ART_SetScale(scale);
     ok = m_layouts(larger, error) && m_font(larger, error) &&
-         FDP_WriteArchive((fs::path(options.gameDir) / DB_ArchiveName(scale)).string(), larger.entries, &error);
+         FDP_WriteArchive((fs::path(options.gameDir) / DB_ArchiveName(scale)).string(),
+                          larger.entries, &error);
   }
   ART_SetScale(1);
   ART_FreeFaces();

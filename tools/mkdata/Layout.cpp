@@ -5,7 +5,8 @@
 
 namespace {
 
-const char* const kClasses[] = {"Panel", "Button", "Checkbox", "Outbox", "Inbox", "Slider", "Sprite"};
+const char* const kClasses[] = {"Panel", "Button", "Checkbox", "Outbox",
+                                "Inbox", "Slider", "Sprite"};
 
 bool m_isClass(const std::string& word) {
   for (const char* c : kClasses)
@@ -143,8 +144,8 @@ bool LAY_Parse(const std::string& text, const std::string& sourceName, std::vect
                std::string& error) {
   // Indices rather than pointers: the vectors grow while we read.
   std::vector<LayoutNode> roots;
-  std::vector<int> indents;      // indentation of each open control
-  std::vector<size_t> path;      // child indices from the root to the open control
+  std::vector<int> indents;  // indentation of each open control
+  std::vector<size_t> path;  // child indices from the root to the open control
   std::stringstream ss(text);
   std::string line;
   int lineNo = 0;

@@ -23,9 +23,9 @@
 #include <vector>
 
 struct LayoutNode {
-  std::string cls;   // "Panel", "Button", ... or "Sprite"
+  std::string cls;  // "Panel", "Button", ... or "Sprite"
   std::string name;
-  std::string file;  // panel file name (controls)
+  std::string file;    // panel file name (controls)
   std::string source;  // "file:line" for messages
   float x = 0, y = 0;
   int width = 0, height = 0;

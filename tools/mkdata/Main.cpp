@@ -3,8 +3,8 @@
 // Writes GAMEDIR/Mervane.fd, its pictures at 2× and 3× in GAMEDIR/Mervane-2x.fd
 // and GAMEDIR/Mervane-3x.fd, GAMEDIR/Mervane.ico and loose copies of the panel
 // files at their stored paths; --pictures also saves every picture as a plain
-// PNG file for looking at (the larger ones in its 2x/ and 3x/), --icons the emblem at the sizes of a
-// desktop icon theme (DIR/hicolor/<n>x<n>/apps/mervane.png).
+// PNG file for looking at (the larger ones in its 2x/ and 3x/), --icons the emblem at the sizes of
+// a desktop icon theme (DIR/hicolor/<n>x<n>/apps/mervane.png).
 #include "tools/mkdata/DataBuild.h"
 
 #include <cstdio>
@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
     }
   }
   if (o.dataDir.empty() || o.fontDir.empty() || o.gameDir.empty()) {
-    std::fprintf(stderr, "usage: mkdata --data DIR --fonts DIR --out GAMEDIR [--pictures DIR] [--icons DIR]\n");
+    std::fprintf(stderr,
+                 "usage: mkdata --data DIR --fonts DIR --out GAMEDIR [--pictures DIR] [--icons DIR]\n");
     return 1;
   }
   std::string error;

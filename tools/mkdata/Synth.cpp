@@ -44,7 +44,7 @@ void m_render(const Part& part, std::vector<double>& mix, unsigned& seed) {
   double lpA = part.lp > 0 ? 1 - std::exp(-2 * M_PI * part.lp / SYN_RATE) : 1;
   double hpA = part.hp > 0 ? std::exp(-2 * M_PI * part.hp / SYN_RATE) : 0;
   for (size_t i = 0; i < len; ++i) {
-    double t = double(i) / SYN_RATE;      // seconds into the part
+    double t = double(i) / SYN_RATE;  // seconds into the part
     double u = len > 1 ? double(i) / (len - 1) : 0;
     double f = part.f0 * std::pow(part.f1 / part.f0, u);  // glide in pitch, not in Hz
     if (part.vibRate > 0) f *= 1 + part.vibDepth * std::sin(2 * M_PI * part.vibRate * t);
@@ -125,8 +125,8 @@ bool m_part(std::istringstream& in, const std::string& kind, Part& p, std::strin
 
 }  // namespace
 
-bool SYN_Render(const std::string& recipes, const std::string& sourceName, std::vector<SynthSound>& out,
-                std::string& error) {
+bool SYN_Render(const std::string& recipes, const std::string& sourceName,
+                std::vector<SynthSound>& out, std::string& error) {
   std::vector<Recipe> list;
   std::stringstream ss(recipes);
   std::string line;

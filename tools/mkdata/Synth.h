@@ -22,5 +22,5 @@ struct SynthSound {
 
 const int SYN_RATE = 44100;
 
-bool SYN_Render(const std::string& recipes, const std::string& sourceName, std::vector<SynthSound>& out,
-                std::string& error);
+bool SYN_Render(const std::string& recipes, const std::string& sourceName,
+                std::vector<SynthSound>& out, std::string& error);

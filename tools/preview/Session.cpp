@@ -40,9 +40,9 @@ const uint32_t kFrameTicks = 17;
 const int kParkX = 3;
 const int kParkY = 597;
 const GS_Rect kVersionRect = {0, 580, 60, 600};
-const char* const kTopPanels[] = {"WelcomePanel", "MainPanel",           "StartPanel", "ExitPanel",
-                                  "OptionsPanel", "HighScoreInboxPanel", "HighScoreTablePanel",
-                                  "LogoPanel",    "CreditsPanel",        "HelpPanel",  "LevelStatsPanel"};
+const char* const kTopPanels[] = {"WelcomePanel", "MainPanel",           "StartPanel",          "ExitPanel",
+                                  "OptionsPanel", "HighScoreInboxPanel", "HighScoreTablePanel", "LogoPanel",
+                                  "CreditsPanel", "HelpPanel",           "LevelStatsPanel"};
 
 bool m_started = false;
 bool m_startedOk = false;
