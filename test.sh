@@ -9,6 +9,9 @@ scripts/setup.sh
 
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
+echo "== layout of the C++ sources (scripts/check-format.sh)"
+scripts/check-format.sh
+
 # Every build treats warnings as errors.
 echo "== build and test (RelWithDebInfo, build/)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMV_WERROR=ON

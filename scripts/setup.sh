@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libpng-dev zlib1g-dev
   libgtest-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   libfreetype-dev fonts-dejavu-core libcairo2-dev
   xvfb xdotool x11-utils openbox
   libx11-dev desktop-file-utils valgrind
