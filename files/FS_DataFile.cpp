@@ -10,8 +10,8 @@
 #include "files/FS_Main.h"
 
 struct DataFile {
-    const char* name;
-    int32_t archive;  // index into the archives: the scale less one  // into the directory: the stored path after its last backslash
+    const char* name;  // into the directory: the stored path after its last backslash
+    int32_t archive;   // index into the archives: the scale less one
     uint8_t* buffer;
     int32_t entry;
     int32_t slot;
