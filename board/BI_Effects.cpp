@@ -10,10 +10,10 @@
 
 namespace {
 
-const float m_quarterTurn = 1.5707963f;
-const float m_secondsPerQuarter = 0.25f;
-const float m_flashSeconds = 0.3f;
-const float m_boardCentre = 5.0f * BI_CELL_SIZE;
+const float kQuarterTurn = 1.5707963f;
+const float kSecondsPerQuarter = 0.25f;
+const float kFlashSeconds = 0.3f;
+const float kBoardCentre = 5.0f * BI_CELL_SIZE;
 
 int32_t m_biFrames(float seconds) {
     int32_t frames = static_cast<int32_t>(seconds * m_biFrameRate() + 0.5f);
@@ -37,9 +37,9 @@ bool m_biOnBoard(const Block* block) {
 
 void m_biStartTurn(int32_t quarterTurns) {
     TurnState& turn = m_biState().turn;
-    turn.frames = m_biFrames(m_secondsPerQuarter * static_cast<float>(quarterTurns));
+    turn.frames = m_biFrames(kSecondsPerQuarter * static_cast<float>(quarterTurns));
     turn.frame = 0;
-    turn.total = m_quarterTurn * static_cast<float>(quarterTurns);
+    turn.total = kQuarterTurn * static_cast<float>(quarterTurns);
 }
 
 void m_biEndTurn() { m_biState().turn = TurnState{}; }
@@ -58,10 +58,10 @@ float m_biTurnPlace(float& x, float& y) {
     // The logical turn went anticlockwise; the picture is drawn turned back clockwise by
     // what is still to go, each cell's picture about the board's centre.
     float half = 0.5f * BI_CELL_SIZE;
-    float dx = x + half - m_boardCentre, dy = y + half - m_boardCentre;
+    float dx = x + half - kBoardCentre, dy = y + half - kBoardCentre;
     float c = std::cos(angle), s = std::sin(angle);
-    x = m_boardCentre + dx * c - dy * s - half;
-    y = m_boardCentre + dx * s + dy * c - half;
+    x = kBoardCentre + dx * c - dy * s - half;
+    y = kBoardCentre + dx * s + dy * c - half;
     return angle;
 }
 
@@ -73,7 +73,7 @@ void m_biRefused(int32_t direction, Block* const* blocks, int32_t count) {
     FlashState& flash = state.flash;
     flash = FlashState{};
     for (int32_t i = 0; i < count && i < BI_LINE_CELLS; i++) flash.blocks[flash.count++] = blocks[i];
-    flash.frames = m_biFrames(m_flashSeconds);
+    flash.frames = m_biFrames(kFlashSeconds);
 }
 
 void m_biRefusedByBlockers(int32_t row, int32_t column, bool rowLine, int32_t direction) {
