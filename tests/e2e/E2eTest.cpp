@@ -244,9 +244,18 @@ void StartWindowed(GameRun& game, ScreenMap& map, int32_t mode) {
 
 // Start game on the start screen; the first level has fallen into place once the picture holds still.
 Screenshot StartGameSettled(ScreenMap& map) {
+    // The slider's track, away from the pointer: it looks the same until the start panel goes.
+    const LayoutRect& track = At("StartPanel->DifficultySlider");
+    auto trackColour = [&](const Screenshot& shot) {
+        return ART_MeanColour(shot, map, track.x, track.y, track.width, track.height);
+    };
+    const uint32_t startScreen = trackColour(Settled(map));
     Click(map, "StartPanel->StartButton");
     Sleep(500);
-    return Settled(map, 20000);
+    // A busy game may hold the start screen still before it takes the click.
+    Screenshot shot = Settled(map, 20000);
+    for (int tries = 0; tries < 3 && SameColour(trackColour(shot), startScreen); ++tries) shot = Settled(map, 20000);
+    return shot;
 }
 
 // The helpers above on another display, for one test.
