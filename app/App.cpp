@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "app/AppFolders.h"
 #include "app/AppWait.h"
 
 #include <cstdio>
@@ -20,7 +21,6 @@
 #include "input/Input.h"
 #include "persist/Config.h"
 #include "platform/PL_Events.h"
-#include "platform/PL_Folders.h"
 #include "platform/PL_Gamepad.h"
 #include "platform/PL_Signals.h"
 #include "platform/PL_System.h"
@@ -56,8 +56,11 @@ struct ShutdownStep {
     void (*run)(int32_t result);
 };
 
+// One copy of the game per account: a second would write over the first one's files.
+// Where the system has no runtime folder the lock lies with the player's files.
 bool m_appTakeInstanceLock() {
-    if (PL_AcquireInstanceLock(kTitle) != PL_LOCK_TAKEN) return true;
+    const char* folder = *APP_GetPlayerFolder() ? APP_GetPlayerFolder() : APP_GetDataFolder();
+    if (PL_TakeAccountLock(kTitle, folder) != PL_LOCK_TAKEN) return true;
     BOX_PrepareToShow();
     PL_MessageBox(nullptr, "Mervane is already running", "Message");
     return false;
@@ -65,7 +68,7 @@ bool m_appTakeInstanceLock() {
 
 // An installed game reads its data from its install tree, a portable folder from the working directory.
 std::string m_appDataPath(const char* name) {
-    return PL_IsPerUserFolder() ? std::string(PL_GetDataFolder()) + name : std::string(name);
+    return APP_IsPerUserFolder() ? std::string(APP_GetDataFolder()) + name : std::string(name);
 }
 
 // The log cuts its lines to a fixed length and a folder's name may be longer, so it goes in pieces.
@@ -90,15 +93,15 @@ void m_appTellNotKept(const char* reason) {
 
 // The player learns at once when nothing will be kept, not only when the scores are gone.
 void m_appReportFolders() {
-    if (*PL_GetFolderError()) {
-        m_appLogInPieces(LOG_ERROR, PL_GetFolderError());
-        m_appTellNotKept(PL_GetFolderError());
+    if (*APP_GetFolderError()) {
+        m_appLogInPieces(LOG_ERROR, APP_GetFolderError());
+        m_appTellNotKept(APP_GetFolderError());
     }
-    if (*PL_GetDataFolder()) m_appLogFolder("reading data from", PL_GetDataFolder());
-    if (*PL_GetPlayerFolder())
-        m_appLogFolder(PL_IsPlayerFolderReadOnly() ? "reading settings and scores from"
-                                                   : "keeping settings, scores and log in",
-                       PL_GetPlayerFolder());
+    if (*APP_GetDataFolder()) m_appLogFolder("reading data from", APP_GetDataFolder());
+    if (*APP_GetPlayerFolder())
+        m_appLogFolder(APP_IsPlayerFolderReadOnly() ? "reading settings and scores from"
+                                                    : "keeping settings, scores and log in",
+                       APP_GetPlayerFolder());
 }
 
 bool m_appOpenLog() {
@@ -150,7 +153,7 @@ bool m_appSetWindowProc() {
 }
 
 bool m_appLoadSettings() {
-    CFG_SetFilesReadOnly(PL_IsPlayerFolderReadOnly());
+    CFG_SetFilesReadOnly(APP_IsPlayerFolderReadOnly());
     CFG_SetNotKeptObserver(m_appTellNotKept);
     CFG_LoadFiles();
     return true;
@@ -291,7 +294,7 @@ void m_appCloseFiles(int32_t) {
 void m_appReportLeaks(int32_t) { MEM_Shutdown(); }
 void m_appReportShutdown(int32_t) { LOG_Write(LOG_MESSAGE | LOG_FILE, "shutdown complete\n"); }
 void m_appCloseLog(int32_t) { LOG_Close(); }
-void m_appReleaseInstanceLock(int32_t) { PL_ReleaseInstanceLock(); }
+void m_appReleaseInstanceLock(int32_t) { PL_ReleaseAccountLock(); }
 
 const ShutdownStep kShutdown[] = {
     {"game", m_appStopGame},

@@ -1,6 +1,6 @@
 #include "app/App.h"
+#include "app/AppFolders.h"
 #include "platform/PL_File.h"
-#include "platform/PL_Folders.h"
 #include "platform/PL_Signals.h"
 
 int main() {
@@ -9,6 +9,6 @@ int main() {
     PL_CatchEndSignals();
     // The data is read from the game folder or the install tree; the folder chosen for the
     // settings, player file and log becomes the working directory, wherever it is started from.
-    PL_EnterGameFolders("Mervane.fd", "mervane");
+    APP_EnterGameFolders("Mervane.fd", "Mervane");
     return APP_Main();
 }

@@ -1,28 +1,28 @@
 #pragma once
-// Where the game's files lie. A portable game folder holds the archive beside the
-// program and is writable: everything is read and written there. Otherwise the game
-// is installed: its data is read from the program's folder or, when the archive is not
-// there, from the install tree "../share/games/<name>/" next to the program's folder,
-// and the player's own files are written in "$XDG_DATA_HOME/<name>/"
-// ("~/.local/share/<name>/" when that is unset), made with mode 0700 when missing.
+// Folders as the system keeps them. Paths are UTF-8; a folder's path ends in the
+// system's separator, so a file's name is simply appended.
+#include <string>
 
-// Chooses the folders for a program that lies in programFolder (absolute) and reads
-// archiveName, and makes the folder written the working directory. False when the
-// player's folder cannot be made, entered or written, and PL_GetFolderError says why:
-// a folder that exists and can be read but not written is still the working directory
-// (PL_IsPlayerFolderReadOnly), so the player's files are read; otherwise the data
-// folder is.
-bool PL_ChooseGameFolders(const char* programFolder, const char* archiveName, const char* name);
-// The same for the running program's own folder.
-bool PL_EnterGameFolders(const char* archiveName, const char* name);
+// The running program's own folder, absolute; empty, with the reason in
+// PL_GetFolderError, when the system cannot tell.
+std::string PL_GetProgramFolder();
+// Where the system's installs keep the data of the program in programFolder:
+// "../share/games/<name in lower case>/" beside it on Linux (links resolved when it
+// exists), the program's own folder on Windows.
+std::string PL_GetInstalledDataFolder(const std::string& programFolder, const char* name);
+// The account's own folder for the named program's files: "$XDG_DATA_HOME/<name in
+// lower case>/" (a relative value does not count; else "~/.local/share/") on Linux,
+// "%APPDATA%\<name>\" on Windows. Empty, with the reason in PL_GetFolderError, without one.
+std::string PL_GetUserDataFolder(const char* name);
 
-// Absolute, ending in '/'.
-const char* PL_GetDataFolder();
-// Absolute, ending in '/': the working directory once chosen; empty when it could not be.
-const char* PL_GetPlayerFolder();
-// True when the player's files are kept apart from the data.
-bool PL_IsPerUserFolder();
-// Empty after a choice that succeeded.
+bool PL_IsRegularFile(const std::string& path);
+// Makes every missing folder along the path, private to the account; one that exists
+// keeps its permissions. False when one cannot be made or the path is no folder.
+bool PL_MakeFolders(const std::string& folder);
+// Whether this account may make files in the folder, and may read the folder's files.
+bool PL_IsFolderWritable(const std::string& folder);
+bool PL_IsFolderReadable(const std::string& folder);
+// Makes the folder the working directory.
+bool PL_EnterFolder(const std::string& folder);
+// Why the last of these calls failed: "the folder "…" cannot be made: <the system's words>".
 const char* PL_GetFolderError();
-// The player's folder is the working directory but cannot be written.
-bool PL_IsPlayerFolderReadOnly();

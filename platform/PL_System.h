@@ -1,6 +1,6 @@
 #pragma once
 // Operating-system services below the game: debugger output, message boxes,
-// local time, sleep, the millisecond stopwatch, the single-instance lock,
+// local time, sleep, the millisecond stopwatch, a lock by name,
 // process priority and full paths.
 #include <cstddef>
 #include <cstdint>
@@ -34,13 +34,16 @@ bool PL_StartStopwatch(PL_Stopwatch& watch);
 uint64_t PL_GetStopwatchMs(const PL_Stopwatch& watch);
 
 enum PL_LockResult { PL_LOCK_OK, PL_LOCK_TAKEN, PL_LOCK_FAILED };
-// A lock the system frees when the process dies, in $XDG_RUNTIME_DIR or else in the
-// player's folder (the data folder when there is none); never through a link.
-PL_LockResult PL_AcquireInstanceLock(const char* name);
-void PL_ReleaseInstanceLock();
+// A lock by name that one process of this account holds at most, freed by the system
+// when the process dies. Linux: a file in $XDG_RUNTIME_DIR, or else in folder (the
+// account's own: a shared one such as /tmp would let another account hold the lock or
+// lay a link in its place), never opened through a link. Windows: the session's named
+// mutex "Local\<name>"; folder is not used.
+PL_LockResult PL_TakeAccountLock(const char* name, const char* folder);
+void PL_ReleaseAccountLock();
 // Inside the platform layer, in a forked child: closes the child's copy of the lock; the
 // parent keeps holding it.
-void PL_CloseInstanceLockCopy();
+void PL_CloseAccountLockCopy();
 
 void PL_RaisePriority();
 

@@ -151,7 +151,7 @@ TEST_F(App, ASecondCopySaysSoAndLeavesTheFirstCopysFilesAlone) {
     if (first == 0) {
         close(ready[0]);
         close(release[1]);
-        char byte = PL_AcquireInstanceLock("Mervane Demo") == PL_LOCK_OK ? 'y' : 'n';
+        char byte = PL_TakeAccountLock("Mervane Demo", "") == PL_LOCK_OK ? 'y' : 'n';
         if (write(ready[1], &byte, 1) != 1) _exit(2);
         read(release[0], &byte, 1);  // holds the lock until the parent is done
         _exit(0);

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/PL_Folders.h"
+#include "app/AppFolders.h"
 #include "tests/support/TestDir.h"
 
 namespace fs = std::filesystem;
@@ -57,13 +57,13 @@ TEST(Folders, PortableFolderKeepsEverythingBesideTheProgram) {
     // An install tree next to it does not count while the archive lies beside the program.
     Touch(dir.file("share/games/mervane/Mervane.fd"));
 
-    ASSERT_TRUE(PL_ChooseGameFolders(dir.file("game").c_str(), "Mervane.fd", "mervane"));
+    ASSERT_TRUE(APP_ChooseGameFolders(dir.file("game/"), "Mervane.fd", "Mervane"));
     const std::string game = Slashed(dir.file("game"));
-    EXPECT_FALSE(PL_IsPerUserFolder());
-    EXPECT_EQ(Slashed(PL_GetDataFolder()), game);
-    EXPECT_EQ(Slashed(PL_GetPlayerFolder()), game);
+    EXPECT_FALSE(APP_IsPerUserFolder());
+    EXPECT_EQ(Slashed(APP_GetDataFolder()), game);
+    EXPECT_EQ(Slashed(APP_GetPlayerFolder()), game);
     EXPECT_EQ(Slashed(fs::current_path()), game);
-    EXPECT_STREQ(PL_GetFolderError(), "");
+    EXPECT_STREQ(APP_GetFolderError(), "");
     EXPECT_FALSE(fs::exists(dir.file("home")));
 }
 
@@ -88,12 +88,11 @@ TEST(Folders, InstalledGameReadsItsTreeAndWritesInThePlayersFolder) {
         fs::create_directories(dir.file("prefix/games"));
         Touch(dir.file("prefix/share/games/mervane/Mervane.fd"));
 
-        ASSERT_TRUE(PL_ChooseGameFolders(dir.file("prefix/games").c_str(), "Mervane.fd", "mervane"))
-            << PL_GetFolderError();
-        EXPECT_TRUE(PL_IsPerUserFolder());
+        ASSERT_TRUE(APP_ChooseGameFolders(dir.file("prefix/games/"), "Mervane.fd", "Mervane")) << APP_GetFolderError();
+        EXPECT_TRUE(APP_IsPerUserFolder());
         // Named without "..", as the log shows it.
-        EXPECT_EQ(PL_GetDataFolder(), Slashed(dir.file("prefix/share/games/mervane")));
-        EXPECT_EQ(PL_GetPlayerFolder(), dir.file(c.player) + "/");
+        EXPECT_EQ(APP_GetDataFolder(), Slashed(dir.file("prefix/share/games/mervane")));
+        EXPECT_EQ(APP_GetPlayerFolder(), dir.file(c.player) + "/");
         EXPECT_EQ(Slashed(fs::current_path()), Slashed(dir.file(c.player)));
         // Every folder the game had to make is the player's alone.
         for (fs::path p = dir.file(c.player); p != fs::path(dir.path()); p = p.parent_path())
@@ -112,16 +111,17 @@ TEST(Folders, FolderThatExistsKeepsItsModeAndOneThatCannotBeMadeIsReported) {
     chmod(dir.file("kept/mervane").c_str(), 0750);
     {
         EnvVar xdg("XDG_DATA_HOME", dir.file("kept"));
-        ASSERT_TRUE(PL_ChooseGameFolders(dir.file("prefix/games").c_str(), "Mervane.fd", "mervane"));
+        ASSERT_TRUE(APP_ChooseGameFolders(dir.file("prefix/games/"), "Mervane.fd", "Mervane"));
         EXPECT_EQ(Mode(dir.file("kept/mervane")), 0750u);
     }
 
     // A file where a folder should be: the game runs from its data folder and says why.
     Touch(dir.file("blocked"));
     EnvVar xdg("XDG_DATA_HOME", dir.file("blocked/share"));
-    EXPECT_FALSE(PL_ChooseGameFolders(dir.file("prefix/games").c_str(), "Mervane.fd", "mervane"));
-    EXPECT_NE(std::string(PL_GetFolderError()).find(dir.file("blocked/share")), std::string::npos) << PL_GetFolderError();
-    EXPECT_STREQ(PL_GetPlayerFolder(), "");
+    EXPECT_FALSE(APP_ChooseGameFolders(dir.file("prefix/games/"), "Mervane.fd", "Mervane"));
+    EXPECT_NE(std::string(APP_GetFolderError()).find(dir.file("blocked/share")), std::string::npos)
+        << APP_GetFolderError();
+    EXPECT_STREQ(APP_GetPlayerFolder(), "");
     EXPECT_EQ(Slashed(fs::current_path()), Slashed(dir.file("prefix/share/games/mervane")));
 }
 
@@ -129,7 +129,7 @@ TEST(Folders, FolderWithoutArchiveStaysPortableSoTheMissingArchiveIsLoggedThere)
     TestDir dir;
     EnvVar home("HOME", dir.file("home"));
     fs::create_directories(dir.file("game"));
-    ASSERT_TRUE(PL_ChooseGameFolders(dir.file("game").c_str(), "Mervane.fd", "mervane"));
-    EXPECT_FALSE(PL_IsPerUserFolder());
+    ASSERT_TRUE(APP_ChooseGameFolders(dir.file("game/"), "Mervane.fd", "Mervane"));
+    EXPECT_FALSE(APP_IsPerUserFolder());
     EXPECT_EQ(Slashed(fs::current_path()), Slashed(dir.file("game")));
 }

@@ -65,7 +65,7 @@ void m_plBeforeFork() { m_parent = getpid(); }
 void m_plInForkedChild() {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != m_parent) _exit(1);
-    PL_CloseInstanceLockCopy();
+    PL_CloseAccountLockCopy();
     m_plCloseKeptDescriptors();
     for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) signal(s, SIG_DFL);
     sigset_t none;

@@ -1,0 +1,82 @@
+#include "platform/PL_System.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+namespace {
+int g_lockFd = -1;
+}  // namespace
+
+void PL_DebugOutput(const char* text) {
+    std::fputs(text, stderr);
+    std::fflush(stderr);
+}
+
+PL_LocalTime PL_GetLocalTime() {
+    std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    return PL_LocalTime{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
+}
+
+void PL_PlaySystemSound(const char*) {
+    // There is no system alert sound to borrow here: the terminal bell is the closest.
+    std::fputc('\a', stderr);
+    std::fflush(stderr);
+}
+
+PL_LockResult PL_TakeAccountLock(const char* name, const char* folder) {
+    if (g_lockFd >= 0) return PL_LOCK_OK;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string path = runtime && runtime[0] == '/' ? std::string(runtime) + "/" : std::string(folder);
+    for (const char* p = name; *p; ++p) path += (*p == ' ' || *p == '/') ? '-' : *p;
+    path += "-" + std::to_string(getuid()) + ".lock";
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0600);
+    if (fd < 0) return PL_LOCK_FAILED;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return PL_LOCK_FAILED;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return PL_LOCK_TAKEN;
+    }
+    g_lockFd = fd;
+    return PL_LOCK_OK;
+}
+
+void PL_ReleaseAccountLock() {
+    if (g_lockFd < 0) return;
+    flock(g_lockFd, LOCK_UN);
+    close(g_lockFd);
+    g_lockFd = -1;
+}
+
+void PL_CloseAccountLockCopy() {
+    if (g_lockFd < 0) return;
+    close(g_lockFd);  // no unlock: the lock belongs to the open file the parent still holds
+    g_lockFd = -1;
+}
+
+void PL_RaisePriority() {
+    // Best effort: an ordinary user may not raise it, and the game runs anyway.
+    if (setpriority(PRIO_PROCESS, 0, -5) != 0) errno = 0;
+}
+
+bool PL_GetFullPath(const char* name, char* out, size_t size) {
+    char* full = realpath(name, nullptr);
+    if (!full) return false;
+    int length = std::snprintf(out, size, "%s", full);
+    std::free(full);
+    return length >= 0 && static_cast<size_t>(length) < size;
+}
