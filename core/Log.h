@@ -19,7 +19,13 @@ enum : uint32_t {
 
 void LOG_SetFileName(const char* name);
 void LOG_Open(uint32_t flags);
-void LOG_Write(uint32_t flags, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The formats are C99's on every system; mingw-w64 calls that check gnu_printf.
+#ifdef __MINGW32__
+#define LOG_FORMAT_CHECK gnu_printf
+#else
+#define LOG_FORMAT_CHECK printf
+#endif
+void LOG_Write(uint32_t flags, const char* format, ...) __attribute__((format(LOG_FORMAT_CHECK, 2, 3)));
 void LOG_SetOwnerWindow(PL_Window* window);
 void LOG_Close();
 

@@ -1,6 +1,5 @@
 #include "platform/PL_Signals.h"
 
-#include <SDL.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -11,21 +10,15 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <mutex>
+#include <initializer_list>
 #include <new>
 #include <thread>
 
-#include "platform/PL_SignalsAccess.h"
+#include "platform/PL_EndRequest.h"
 #include "platform/PL_System.h"
 
 namespace {
-std::mutex m_guard;
-bool m_requested = false;
-bool m_waiting = false;
 bool m_caught = false;
-// Set by the first end signal and never cleared: a box is not shown any more, a second signal kills.
-std::atomic<bool> m_ending{false};
-bool m_boxShown = false;
 pid_t m_parent = 0;
 
 // Shared with forked children, so the box's helper can say who it is and learn that it must go.
@@ -90,29 +83,12 @@ void m_plInForkedChild() {
     _exit(128 + signal);
 }
 
-void m_plEndBox() {
-    if (!m_boxShown || !m_child) return;
-    m_child->ended.store(true);
-    const pid_t pid = m_child->pid.load();
-    if (pid > 0) kill(pid, SIGKILL);
-}
-
 // A handler may not take locks or touch SDL; this thread sleeps in sigwait and may.
 void m_plWatchSignals(sigset_t set) {
     for (;;) {
         int signal = 0;
         if (sigwait(&set, &signal) != 0) continue;
-        if (m_ending.exchange(true)) m_plDieBy(signal);
-        std::lock_guard<std::mutex> hold(m_guard);
-        m_plEndBox();
-        if (m_waiting) {
-            // SDL is up while the queue waits in it; its quit event is a close request.
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
-        } else {
-            m_requested = true;
-        }
+        if (!PL_RequestEnd()) m_plDieBy(signal);
     }
 }
 }  // namespace
@@ -128,39 +104,15 @@ void PL_CatchEndSignals() {
     std::thread(m_plWatchSignals, set).detach();
 }
 
-bool PL_EndSignalArrived() { return m_ending.load(); }
-
-bool PL_TakeEndRequest() {
-    std::lock_guard<std::mutex> hold(m_guard);
-    bool requested = m_requested;
-    m_requested = false;
-    return requested;
+void PL_NoteBoxShown(bool shown) {
+    if (!m_child) return;
+    m_child->pid.store(0);
+    if (shown) m_child->ended.store(false);
 }
 
-void PL_BeginEventWait() {
-    std::lock_guard<std::mutex> hold(m_guard);
-    m_waiting = true;
-}
-
-void PL_EndEventWait() {
-    std::lock_guard<std::mutex> hold(m_guard);
-    m_waiting = false;
-}
-
-bool PL_BeginBoxWait() {
-    std::lock_guard<std::mutex> hold(m_guard);
-    if (m_ending.load()) return false;
-    m_boxShown = true;
-    if (m_child) {
-        m_child->pid.store(0);
-        m_child->ended.store(false);
-    }
-    return true;
-}
-
-bool PL_EndBoxWait() {
-    std::lock_guard<std::mutex> hold(m_guard);
-    m_boxShown = false;
-    if (m_child) m_child->pid.store(0);
-    return m_ending.load();
+void PL_TakeAwayBox() {
+    if (!m_child) return;
+    m_child->ended.store(true);
+    const pid_t pid = m_child->pid.load();
+    if (pid > 0) kill(pid, SIGKILL);
 }

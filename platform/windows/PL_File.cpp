@@ -1,0 +1,334 @@
+#include "platform/PL_File.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "platform/PL_FileAccess.h"
+#include "platform/windows/PL_Wide.h"
+
+// A handle is a slot of this table: the layer's handles are small numbers on every system.
+namespace {
+const int kSlots = 64;
+
+struct Slot {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    // Which file it is, so a second read-only open of it in this process is refused.
+    DWORD volume = 0, indexHigh = 0, indexLow = 0;
+};
+std::mutex m_slotsLock;
+Slot m_slots[kSlots];
+
+thread_local DWORD m_lastError = ERROR_SUCCESS;
+thread_local bool m_lastNotRegular = false;
+thread_local bool m_lastOpenAlready = false;
+thread_local std::string m_lastText;
+
+struct Fault {
+    PL_FileFault kind = PL_FAULT_NONE;
+    int countdown = 0;
+    int error = 0;
+    bool failNextWrite = false;  // the write after a short one
+} m_fault;
+
+bool m_plFail(DWORD error) {
+    m_lastError = error;
+    m_lastNotRegular = false;
+    m_lastOpenAlready = false;
+    return false;
+}
+
+bool m_plFailWithLastError() { return m_plFail(GetLastError()); }
+
+// Tests give the faults as errno values, as on every system.
+DWORD m_plFaultError(int error) {
+    switch (error) {
+        case 0: return ERROR_SUCCESS;
+        case ENOSPC: return ERROR_DISK_FULL;
+        case EACCES:
+        case EPERM:
+        case EROFS: return ERROR_ACCESS_DENIED;
+        case ENOENT: return ERROR_FILE_NOT_FOUND;
+        case EEXIST: return ERROR_ALREADY_EXISTS;
+        default: return ERROR_WRITE_FAULT;
+    }
+}
+
+bool m_plFaultDue(PL_FileFault kind) {
+    if (m_fault.kind != kind || --m_fault.countdown > 0) return false;
+    m_fault.kind = PL_FAULT_NONE;
+    return true;
+}
+
+std::wstring m_plNative(const char* path) { return PL_Wide(path); }
+
+HANDLE m_plHandle(PL_FileHandle file) {
+    std::lock_guard<std::mutex> hold(m_slotsLock);
+    return file >= 0 && file < kSlots ? m_slots[file].handle : INVALID_HANDLE_VALUE;
+}
+
+enum { kOpenAlready = -1, kTableFull = -2 };
+
+// The slot for a new open; a reader's share lets a second open of the file in, this does not.
+int m_plTakeSlot(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    GetFileInformationByHandle(handle, &info);
+    std::lock_guard<std::mutex> hold(m_slotsLock);
+    int free = -1;
+    for (int i = 0; i < kSlots; ++i) {
+        const Slot& slot = m_slots[i];
+        if (slot.handle == INVALID_HANDLE_VALUE) {
+            if (free < 0) free = i;
+        } else if (slot.volume == info.dwVolumeSerialNumber && slot.indexHigh == info.nFileIndexHigh &&
+                   slot.indexLow == info.nFileIndexLow) {
+            return kOpenAlready;
+        }
+    }
+    if (free < 0) return kTableFull;
+    m_slots[free] = Slot{handle, info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+    return free;
+}
+
+HANDLE m_plReleaseSlot(PL_FileHandle file) {
+    std::lock_guard<std::mutex> hold(m_slotsLock);
+    if (file < 0 || file >= kSlots) return INVALID_HANDLE_VALUE;
+    HANDLE handle = m_slots[file].handle;
+    m_slots[file] = Slot{};
+    return handle;
+}
+
+bool m_plIsDisposition(uint32_t disposition) {
+    return disposition >= PL_CREATE_NEW && disposition <= PL_TRUNCATE_EXISTING;
+}
+
+bool m_plWrite(HANDLE handle, const uint8_t* at, DWORD count, DWORD* put) {
+    if (m_fault.failNextWrite) {
+        m_fault.failNextWrite = false;
+        SetLastError(m_plFaultError(m_fault.error));
+        return false;
+    }
+    if (m_plFaultDue(PL_FAULT_WRITE)) {
+        SetLastError(m_plFaultError(m_fault.error));
+        return false;
+    }
+    if (m_plFaultDue(PL_FAULT_SHORT_WRITE)) {
+        m_fault.failNextWrite = m_fault.error != 0;
+        count = count > 1 ? count / 2 : count;
+    }
+    return WriteFile(handle, at, count, put, nullptr) != 0;
+}
+
+// The layer's access and dispositions are the system's own numbers.
+HANDLE m_plOpen(const char* path, uint32_t access, uint32_t disposition) {
+    const std::wstring native = m_plNative(path);
+    // Folders and devices ("NUL", "CON", pipes) are refused before anything is opened.
+    const DWORD attributes = GetFileAttributesW(native.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))) {
+        m_plFail(ERROR_ACCESS_DENIED);
+        m_lastNotRegular = true;
+        return INVALID_HANDLE_VALUE;
+    }
+    // Readers share with other readers (every player reads one archive); a writer is alone.
+    const DWORD share = (access & PL_FILE_WRITE) ? 0 : FILE_SHARE_READ;
+    HANDLE handle = CreateFileW(native.c_str(), access & (PL_FILE_READ | PL_FILE_WRITE), share, nullptr, disposition,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        m_plFailWithLastError();
+        return handle;
+    }
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        m_plFail(ERROR_ACCESS_DENIED);
+        m_lastNotRegular = true;
+        return INVALID_HANDLE_VALUE;
+    }
+    return handle;
+}
+}  // namespace
+
+PL_FileError PL_GetFileError() {
+    if (m_lastNotRegular) return PL_FILE_NOT_REGULAR;
+    if (m_lastOpenAlready) return PL_FILE_FAILED;
+    switch (m_lastError) {
+        case ERROR_SUCCESS: return PL_FILE_NO_ERROR;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME: return PL_FILE_MISSING;
+        case ERROR_DIRECTORY: return PL_FILE_NOT_REGULAR;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_WRITE_PROTECT: return PL_FILE_DENIED;
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION: return PL_FILE_IN_USE;
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS: return PL_FILE_EXISTS;
+        default: return PL_FILE_FAILED;
+    }
+}
+
+const char* PL_GetFileErrorText() {
+    if (m_lastNotRegular) return "not a regular file";
+    if (m_lastOpenAlready) return "open already";
+    if (m_lastError == ERROR_SHARING_VIOLATION || m_lastError == ERROR_LOCK_VIOLATION)
+        return "in use by another program";
+    m_lastText = PL_SystemErrorText(m_lastError);
+    return m_lastText.c_str();
+}
+
+PL_FileHandle PL_OpenFile(const char* path, uint32_t access, uint32_t disposition) {
+    if (!path || !m_plIsDisposition(disposition)) {
+        m_plFail(ERROR_INVALID_PARAMETER);
+        return PL_INVALID_FILE;
+    }
+    HANDLE handle = m_plOpen(path, access, disposition);
+    if (handle == INVALID_HANDLE_VALUE) return PL_INVALID_FILE;
+    const int slot = m_plTakeSlot(handle);
+    if (slot < 0) {
+        CloseHandle(handle);
+        m_plFail(ERROR_TOO_MANY_OPEN_FILES);
+        m_lastOpenAlready = slot == kOpenAlready;
+        return PL_INVALID_FILE;
+    }
+    return slot;
+}
+
+// Through the C runtime, which then owns the handle; the file keeps no slot.
+FILE* PL_CreateTextFile(const char* path) {
+    HANDLE handle = m_plOpen(path, PL_FILE_WRITE, PL_CREATE_ALWAYS);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    FILE* stream = _fdopen(fd, "wb");
+    if (!stream) _close(fd);
+    return stream;
+}
+
+bool PL_CloseFile(PL_FileHandle file) {
+    HANDLE handle = m_plReleaseSlot(file);
+    if (handle == INVALID_HANDLE_VALUE) return m_plFail(ERROR_INVALID_HANDLE);
+    return CloseHandle(handle) || m_plFailWithLastError();
+}
+
+bool PL_SyncFile(PL_FileHandle file) {
+    if (m_plFaultDue(PL_FAULT_SYNC)) return m_plFail(m_plFaultError(m_fault.error));
+    return FlushFileBuffers(m_plHandle(file)) || m_plFailWithLastError();
+}
+
+bool PL_RenameFile(const char* from, const char* to) {
+    if (m_plFaultDue(PL_FAULT_RENAME)) return m_plFail(m_plFaultError(m_fault.error));
+    return MoveFileExW(m_plNative(from).c_str(), m_plNative(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
+           m_plFailWithLastError();
+}
+
+bool PL_RenameToNewName(const char* from, const char* to) {
+    if (m_plFaultDue(PL_FAULT_RENAME)) return m_plFail(m_plFaultError(m_fault.error));
+    return MoveFileExW(m_plNative(from).c_str(), m_plNative(to).c_str(), MOVEFILE_WRITE_THROUGH) ||
+           m_plFailWithLastError();
+}
+
+bool PL_RemoveFile(const char* path) { return DeleteFileW(m_plNative(path).c_str()) || m_plFailWithLastError(); }
+
+bool PL_FileExists(const char* path) { return GetFileAttributesW(m_plNative(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The player's files are no links here: they are replaced where they lie.
+bool PL_GetLinkTarget(const char*, char*, size_t) { return false; }
+
+// A rename written through (MOVEFILE_WRITE_THROUGH) is on the disk when it returns.
+bool PL_SyncFolderOf(const char*) { return true; }
+
+// A program of the desktop has no standard files to keep apart from its own.
+void PL_OpenStandardFiles() {}
+
+void PL_SetFileFault(PL_FileFault fault, int nth, int systemError) {
+    m_fault = Fault{};
+    m_fault.kind = nth > 0 ? fault : PL_FAULT_NONE;
+    m_fault.countdown = nth;
+    m_fault.error = systemError;
+}
+
+int64_t PL_ReadFile(PL_FileHandle file, void* buffer, uint32_t count) {
+    HANDLE handle = m_plHandle(file);
+    uint8_t* at = static_cast<uint8_t*>(buffer);
+    int64_t total = 0;
+    while (total < count) {
+        DWORD got = 0;
+        if (!ReadFile(handle, at + total, DWORD(count - total), &got, nullptr)) {
+            m_plFailWithLastError();
+            return -1;
+        }
+        if (got == 0) break;
+        total += got;
+    }
+    return total;
+}
+
+bool PL_WriteFile(PL_FileHandle file, const void* buffer, uint32_t count) {
+    HANDLE handle = m_plHandle(file);
+    const uint8_t* at = static_cast<const uint8_t*>(buffer);
+    uint32_t done = 0;
+    while (done < count) {
+        DWORD put = 0;
+        if (!m_plWrite(handle, at + done, DWORD(count - done), &put)) return m_plFailWithLastError();
+        if (put == 0) return m_plFail(ERROR_DISK_FULL);
+        done += put;
+    }
+    return true;
+}
+
+bool PL_SeekFile(PL_FileHandle file, int32_t distance, uint32_t origin, uint32_t* position) {
+    HANDLE handle = m_plHandle(file);
+    LARGE_INTEGER base{};
+    switch (origin) {
+        case PL_SEEK_BEGIN: break;
+        case PL_SEEK_CURRENT: {
+            LARGE_INTEGER none{};
+            if (!SetFilePointerEx(handle, none, &base, FILE_CURRENT)) return false;
+            break;
+        }
+        case PL_SEEK_END:
+            if (!GetFileSizeEx(handle, &base)) return false;
+            break;
+        default: return false;
+    }
+    const int64_t target = base.QuadPart + distance;
+    if (target < 0 || target > 0xFFFFFFFEll) return false;
+    LARGE_INTEGER to;
+    to.QuadPart = target;
+    if (!SetFilePointerEx(handle, to, nullptr, FILE_BEGIN)) return false;
+    if (position) *position = static_cast<uint32_t>(target);
+    return true;
+}
+
+uint32_t PL_GetFileSize(PL_FileHandle file) {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(m_plHandle(file), &size) || size.QuadPart < 0) return PL_FILE_SIZE_UNKNOWN;
+    // A size that does not fit is never taken for a small one.
+    if (static_cast<uint64_t>(size.QuadPart) >= PL_FILE_SIZE_UNKNOWN) return PL_FILE_SIZE_UNKNOWN;
+    return static_cast<uint32_t>(size.QuadPart);
+}
+
+void* PL_MapFile(PL_FileHandle file, bool writable, size_t* length) {
+    HANDLE handle = m_plHandle(file);
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(handle, &size) || size.QuadPart <= 0) return nullptr;
+    HANDLE mapping = CreateFileMappingW(handle, nullptr, writable ? PAGE_READWRITE : PAGE_READONLY, 0, 0, nullptr);
+    if (!mapping) return nullptr;
+    // The view keeps the mapping for as long as it lasts.
+    void* view = MapViewOfFile(mapping, writable ? FILE_MAP_WRITE : FILE_MAP_READ, 0, 0, 0);
+    CloseHandle(mapping);
+    if (!view) return nullptr;
+    if (length) *length = static_cast<size_t>(size.QuadPart);
+    return view;
+}
+
+void PL_UnmapFile(void* view, size_t) {
+    if (view) UnmapViewOfFile(view);
+}
