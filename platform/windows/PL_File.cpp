@@ -14,7 +14,8 @@
 
 // A handle is a slot of this table: the layer's handles are small numbers on every system.
 namespace {
-const int kSlots = 64;
+// Room for every open of the file layer and the archives at once.
+const int kSlots = 512;
 
 struct Slot {
     HANDLE handle = INVALID_HANDLE_VALUE;
@@ -124,7 +125,7 @@ bool m_plWrite(HANDLE handle, const uint8_t* at, DWORD count, DWORD* put) {
 }
 
 // The layer's access and dispositions are the system's own numbers.
-HANDLE m_plOpen(const char* path, uint32_t access, uint32_t disposition) {
+HANDLE m_plOpen(const char* path, uint32_t access, uint32_t disposition, DWORD share) {
     const std::wstring native = m_plNative(path);
     // Folders and devices ("NUL", "CON", pipes) are refused before anything is opened.
     const DWORD attributes = GetFileAttributesW(native.c_str());
@@ -133,8 +134,6 @@ HANDLE m_plOpen(const char* path, uint32_t access, uint32_t disposition) {
         m_lastNotRegular = true;
         return INVALID_HANDLE_VALUE;
     }
-    // Readers share with other readers (every player reads one archive); a writer is alone.
-    const DWORD share = (access & PL_FILE_WRITE) ? 0 : FILE_SHARE_READ;
     HANDLE handle = CreateFileW(native.c_str(), access & (PL_FILE_READ | PL_FILE_WRITE), share, nullptr, disposition,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
@@ -173,8 +172,16 @@ PL_FileError PL_GetFileError() {
 const char* PL_GetFileErrorText() {
     if (m_lastNotRegular) return "not a regular file";
     if (m_lastOpenAlready) return "open already";
-    if (m_lastError == ERROR_SHARING_VIOLATION || m_lastError == ERROR_LOCK_VIOLATION)
-        return "in use by another program";
+    switch (PL_GetFileError()) {
+        case PL_FILE_IN_USE: return "in use by another program";
+        // The C library's words, so the log reads the same on every system.
+        case PL_FILE_MISSING: return std::strerror(ENOENT);
+        case PL_FILE_DENIED: return std::strerror(EACCES);
+        case PL_FILE_EXISTS: return std::strerror(EEXIST);
+        default: break;
+    }
+    if (m_lastError == ERROR_DISK_FULL || m_lastError == ERROR_HANDLE_DISK_FULL) return std::strerror(ENOSPC);
+    if (m_lastError == ERROR_WRITE_FAULT) return std::strerror(EIO);
     m_lastText = PL_SystemErrorText(m_lastError);
     return m_lastText.c_str();
 }
@@ -184,7 +191,8 @@ PL_FileHandle PL_OpenFile(const char* path, uint32_t access, uint32_t dispositio
         m_plFail(ERROR_INVALID_PARAMETER);
         return PL_INVALID_FILE;
     }
-    HANDLE handle = m_plOpen(path, access, disposition);
+    // Readers share with other readers (every player reads one archive); a writer is alone.
+    HANDLE handle = m_plOpen(path, access, disposition, (access & PL_FILE_WRITE) ? 0 : FILE_SHARE_READ);
     if (handle == INVALID_HANDLE_VALUE) return PL_INVALID_FILE;
     const int slot = m_plTakeSlot(handle);
     if (slot < 0) {
@@ -198,7 +206,8 @@ PL_FileHandle PL_OpenFile(const char* path, uint32_t access, uint32_t dispositio
 
 // Through the C runtime, which then owns the handle; the file keeps no slot.
 FILE* PL_CreateTextFile(const char* path) {
-    HANDLE handle = m_plOpen(path, PL_FILE_WRITE, PL_CREATE_ALWAYS);
+    // Other programs may read the log while it is written, or empty it, as on Linux.
+    HANDLE handle = m_plOpen(path, PL_FILE_WRITE, PL_CREATE_ALWAYS, FILE_SHARE_READ | FILE_SHARE_WRITE);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
     if (fd < 0) {

@@ -1,7 +1,6 @@
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -206,7 +205,7 @@ TEST_F(ArchiveTest, HeaderChecksNameWhatIsWrong) {
     EXPECT_EQ(Count(Log(), "ERROR the reason: No such file or directory\n"), 1);
     // A good archive grown (sparse) past 4 GiB: whatever its low 32 bits, never read as one.
     WriteRaw(dir, good, false);
-    ASSERT_EQ(truncate(dir.file("Mervane.fd").c_str(), (off_t(1) << 32) + off_t(good.size())), 0);
+    std::filesystem::resize_file(dir.file("Mervane.fd"), (uintmax_t(1) << 32) + good.size());
     EXPECT_EQ(FD_Startup("Mervane.fd"), RESULT_FAILED);
     EXPECT_EQ(Count(Log(), "ERROR invalid header: file of 4 GiB or more\n"), 1);
     std::remove(dir.file("Mervane.fd").c_str());

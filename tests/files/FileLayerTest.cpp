@@ -1,10 +1,3 @@
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +6,7 @@
 #include "files/FS_Main.h"
 #include "platform/PL_File.h"
 #include "tests/files/FilesFixture.h"
+#include "tests/files/OtherProgram.h"
 
 namespace {
 using FileLayerTest = FilesTest;
@@ -21,13 +15,6 @@ FileHandle OpenRead(const char* path) {
     FileHandle handle = nullptr;
     EXPECT_EQ(FS_OpenFile(path, &handle, FS_ACCESS_READ, FS_OPEN_EXISTING), RESULT_OK) << path;
     return handle;
-}
-
-bool ProcessMaps(const std::string& path) {
-    std::ifstream maps("/proc/self/maps");
-    std::stringstream s;
-    s << maps.rdbuf();
-    return s.str().find(path) != std::string::npos;
 }
 
 TEST_F(FileLayerTest, ReadTellsEndOfFileFromFailure) {
@@ -90,37 +77,11 @@ TEST_F(FileLayerTest, SecondOpenOfAnOpenFileFails) {
     FS_CloseFile(second);
 }
 
-// Another program that opens the file and holds it until killed; -1 when it could not open it.
-pid_t OtherProgramHolds(const char* path, uint32_t access) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return -1;
-    const pid_t child = fork();
-    if (child == 0) {
-        const char opened = PL_OpenFile(path, access, PL_OPEN_EXISTING) != PL_INVALID_FILE ? 'y' : 'n';
-        if (write(pipeEnds[1], &opened, 1) != 1 || opened != 'y') _exit(1);
-        pause();
-        _exit(0);
-    }
-    close(pipeEnds[1]);
-    char opened = 'n';
-    if (read(pipeEnds[0], &opened, 1) != 1) opened = 'n';
-    close(pipeEnds[0]);
-    if (opened == 'y') return child;
-    waitpid(child, nullptr, 0);
-    return -1;
-}
-
-void Release(pid_t holder) {
-    if (holder <= 0) return;
-    kill(holder, SIGKILL);
-    waitpid(holder, nullptr, 0);
-}
-
 TEST_F(FileLayerTest, ReadersShareAFileWithOtherProgramsAndAWriterIsAlone) {
     dir.write("shared.fd", "archive");
     // Another account reading the installed archive.
-    pid_t holder = OtherProgramHolds("shared.fd", PL_FILE_READ);
-    EXPECT_GT(holder, 0);
+    OtherProgram holder = OtherProgramHolds("shared.fd", PL_FILE_READ);
+    EXPECT_TRUE(holder.holds);
     FileHandle file = OpenRead("shared.fd");
     EXPECT_NE(file, nullptr) << "a reader is let in beside another reader";
     FS_CloseFile(file);
@@ -129,7 +90,7 @@ TEST_F(FileLayerTest, ReadersShareAFileWithOtherProgramsAndAWriterIsAlone) {
     Release(holder);
 
     holder = OtherProgramHolds("shared.fd", PL_FILE_WRITE);
-    EXPECT_GT(holder, 0);
+    EXPECT_TRUE(holder.holds);
     EXPECT_EQ(FS_OpenFile("shared.fd", &file, FS_ACCESS_READ, FS_OPEN_EXISTING), RESULT_FAILED);
     EXPECT_EQ(FS_GetLastError(), FS_ERROR_IN_USE);
     EXPECT_STREQ(FS_GetLastErrorText(), "in use by another program");
@@ -253,32 +214,4 @@ TEST_F(FileLayerTest, OnlyTheDiskModeOpensFiles) {
     EXPECT_EQ(file, nullptr);
 }
 
-TEST_F(FileLayerTest, OnlyRegularFilesOpenAndNothingElseIsWaitedOn) {
-    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0644), 0);
-    ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0755), 0);
-    ASSERT_EQ(symlink("/dev/null", dir.file("device").c_str()), 0);
-    struct Case {
-        const char* path;
-        uint32_t access, disposition;
-    } cases[] = {
-        {"fifo", FS_ACCESS_READ, FS_OPEN_EXISTING},       // a read would wait for a writer forever
-        {"fifo", FS_ACCESS_WRITE, FS_OPEN_EXISTING},      // and an open for writing for a reader
-        {"fifo", FS_ACCESS_READWRITE, FS_CREATE_ALWAYS},  // nor is it emptied
-        {"folder", FS_ACCESS_READ, FS_OPEN_EXISTING},    {"device", FS_ACCESS_READ, FS_OPEN_EXISTING},
-        {"/dev/zero", FS_ACCESS_READ, FS_OPEN_EXISTING},  // would read forever
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
-        FileHandle file = nullptr;
-        const size_t logged = Log().size();
-        EXPECT_EQ(FS_OpenFile(c.path, &file, c.access, c.disposition), RESULT_FAILED);
-        EXPECT_EQ(file, nullptr);
-        EXPECT_EQ(FS_GetLastError(), FS_ERROR_NOT_REGULAR);
-        EXPECT_EQ(Log().substr(logged), std::string("ERROR \"") + c.path + "\" is not a regular file, not opened\n");
-    }
-    FileHandle missing = nullptr;
-    EXPECT_EQ(FS_OpenFile("missing", &missing, FS_ACCESS_READ, FS_OPEN_EXISTING), RESULT_FAILED);
-    EXPECT_EQ(FS_GetLastError(), FS_ERROR_MISSING);
-    EXPECT_STREQ(FS_GetLastErrorText(), "No such file or directory");
-}
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "persist/Player.h"
 #include "persist/RecordBytes.h"
 #include "platform/PL_FileAccess.h"
+#include "tests/support/NonFile.h"
 #include "tests/support/Records.h"
 #include "tests/support/TestDir.h"
 
@@ -186,9 +186,9 @@ TEST_F(Persist, EachSaveKeepsTheReplacedFileAsTheBackupAndAnUnchangedRecordIsNot
 }
 
 TEST_F(Persist, FilesThatAreNoFilesAreNeverReadNorWritten) {
-    // A folder and a FIFO in the files' places: refused at once, played from the defaults, left alone.
+    // A folder and a FIFO (a folder on Windows) in the files' places: refused at once, played from the defaults, left alone.
     std::filesystem::create_directory(dir.file("Mervane.cfg"));
-    ASSERT_EQ(mkfifo(dir.file("Player.dat").c_str(), 0644), 0);
+    ASSERT_TRUE(MakeNonFile(dir.file("Player.dat")));
     CFG_LoadFiles();
     EXPECT_EQ(CFG_GetDifficulty(), 10);
     EXPECT_EQ(CFG_GetVolume(), 60);
@@ -198,7 +198,7 @@ TEST_F(Persist, FilesThatAreNoFilesAreNeverReadNorWritten) {
     HS_SetLastName("Changed");
     CFG_SaveFiles();
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("Mervane.cfg")));
-    EXPECT_TRUE(std::filesystem::is_fifo(dir.file("Player.dat")));
+    EXPECT_TRUE(IsNonFile(dir.file("Player.dat")));
     EXPECT_FALSE(dir.exists("Player.dat.damaged"));
     const std::string log = Log();
     EXPECT_EQ(Count(log, "\"Player.dat\" is not a regular file, not opened"), 2) << log;
@@ -215,7 +215,7 @@ TEST_F(Persist, AFileNotKeptIsToldOnceAndEveryFailedSaveIsTold) {
     g_heard.clear();
     CFG_SetNotKeptObserver(Hear);
     dir.write("Mervane.cfg", RecordInts({1, 10, 1, 60, 60}));
-    ASSERT_EQ(mkfifo(dir.file("Player.dat").c_str(), 0644), 0);
+    ASSERT_TRUE(MakeNonFile(dir.file("Player.dat")));
     CFG_LoadFiles();
     PLR_Load();
     EXPECT_EQ(g_heard, std::vector<std::string>{"\"Player.dat\" cannot be opened (not a regular file)"});

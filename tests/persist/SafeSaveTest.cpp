@@ -1,14 +1,8 @@
 // Saves that fail or are cut short by a crash never cost the player the file they had.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <filesystem>
-#include <random>
 #include <string>
 
 #include "core/Log.h"
@@ -18,31 +12,9 @@
 #include "persist/Player.h"
 #include "platform/PL_File.h"
 #include "platform/PL_FileAccess.h"
+#include "tests/persist/SafeSaveFixture.h"
 #include "tests/support/Records.h"
 #include "tests/support/TestDir.h"
-
-namespace {
-class SafeSave : public ::testing::Test {
-protected:
-    void SetUp() override {
-        LOG_SetFileName("Mervane.log");
-        LOG_Open(0);
-        FS_Startup(FS_SOURCE_DISK);
-        dir.write("Mervane.cfg", RecordInts({1, 10, 0, 60, 60}));
-        CFG_LoadFiles();
-        HS_SetLastName("Old");
-        CFG_SaveNow();
-        old = dir.read("Player.dat");
-    }
-    void TearDown() override {
-        PL_SetFileFault(PL_FAULT_NONE, 0, 0);
-        CFG_SaveFiles();
-        LOG_Close();
-    }
-    TestDir dir;
-    std::string old;
-};
-}  // namespace
 
 TEST_F(SafeSave, AFailedSaveLeavesThePreviousFileAsItWasAndSaysWhy) {
     // A changed record's save writes the backup first (write 1), then the file itself (write 2).
@@ -93,52 +65,4 @@ TEST_F(SafeSave, AShortWriteThatGoesOnOrAFailedBackupStillSavesTheWholeRecord) {
     EXPECT_EQ(dir.read("Player.dat.bak"), backup);
     EXPECT_STREQ(dir.read("Player.dat").c_str() + 8, "Later");
     EXPECT_FALSE(dir.exists("Player.dat.bak.tmp"));
-}
-
-// Saves in a loop, killed at random moments: whatever the moment, the file is one whole record.
-TEST_F(SafeSave, AKilledSaveLeavesTheOldRecordOrTheNewOne) {
-    const int kRounds = 100;
-    std::mt19937 random(12345);
-    for (int round = 0; round < kRounds; ++round) {
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(ready[0]);
-            for (unsigned n = 0;; ++n) {
-                char name[17];
-                snprintf(name, sizeof name, "Round%d-%u", round, n % 2);
-                HS_SetLastName(name);
-                PLR_Save();
-                if (n == 0 && write(ready[1], "s", 1) != 1) _exit(1);
-            }
-        }
-        close(ready[1]);
-        char byte = 0;
-        ASSERT_EQ(read(ready[0], &byte, 1), 1);
-        close(ready[0]);
-        // Some more saves get under way, and the kill lands anywhere in one of them.
-        const auto spin = std::chrono::microseconds(random() % 3000);
-        for (auto end = std::chrono::steady_clock::now() + spin; std::chrono::steady_clock::now() < end;) {
-        }
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-
-        const std::string now = dir.read("Player.dat");
-        ASSERT_EQ(now.size(), 457u) << "round " << round;
-        const std::string name = now.c_str() + 8;
-        const std::string expected = "Round" + std::to_string(round) + "-";
-        EXPECT_EQ(name.substr(0, expected.size()), expected) << "round " << round;
-        EXPECT_EQ(now.substr(0, 8), old.substr(0, 8));
-        EXPECT_EQ(now.substr(25), old.substr(25));
-        const std::string backup = dir.read("Player.dat.bak");
-        EXPECT_EQ(backup.size(), 457u) << "round " << round;
-    }
-    // What a killed save leaves behind is no file of the game's, and goes with the next save.
-    HS_SetLastName("After");
-    PLR_Save();
-    EXPECT_FALSE(dir.exists("Player.dat.tmp"));
-    EXPECT_STREQ(dir.read("Player.dat").c_str() + 8, "After");
 }
