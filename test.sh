@@ -18,6 +18,12 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMV_WERROR=ON
 cmake --build build
 ctest --test-dir build --output-on-failure -j8
 
+# ---- Windows (scripts/windows-build.sh, tests/windows/run.sh) --------------------------------
+echo "== Windows: libraries from Debian's sources (cached), cross build, zip, tests under Wine (build-windows/)"
+windows_zip=$(scripts/windows-build.sh | tail -n 1)
+tests/windows/run.sh "$windows_zip"
+# ---- end of Windows -------------------------------------------------------------------------
+
 echo "== Debian package: build, lintian, validators, the unpacked program played by unprivileged players"
 tests/package/check.sh build
 

@@ -11,6 +11,7 @@ packages=(
   xvfb xdotool x11-utils openbox
   libx11-dev desktop-file-utils valgrind
   dpkg-dev file lintian appstream
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev meson wine64 zip unzip
 )
 
 missing=()

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/PL_FileAccess.h"
+#include "platform/PL_FileFaults.h"
 
 namespace {
 thread_local int m_lastErrno = 0;
@@ -47,13 +47,6 @@ void m_plForgetReadOpen(int fd) {
         }
 }
 
-struct Fault {
-    PL_FileFault kind = PL_FAULT_NONE;
-    int countdown = 0;
-    int error = 0;
-    bool failNextWrite = false;  // the write after a short one
-} m_fault;
-
 bool m_plFail(int error) {
     m_lastErrno = error;
     m_lastNotRegular = false;
@@ -61,13 +54,6 @@ bool m_plFail(int error) {
 }
 
 bool m_plFailWithErrno() { return m_plFail(errno); }
-
-// True when the armed fault of this kind is due now.
-bool m_plFaultDue(PL_FileFault kind) {
-    if (m_fault.kind != kind || --m_fault.countdown > 0) return false;
-    m_fault.kind = PL_FAULT_NONE;
-    return true;
-}
 
 std::string m_plNative(const char* path) {
     std::string native(path);
@@ -77,18 +63,9 @@ std::string m_plNative(const char* path) {
 }
 
 ssize_t m_plWrite(int file, const uint8_t* at, size_t count) {
-    if (m_fault.failNextWrite) {
-        m_fault.failNextWrite = false;
-        errno = m_fault.error;
+    if (const int fault = PL_DueWriteFault(count)) {
+        errno = fault;
         return -1;
-    }
-    if (m_plFaultDue(PL_FAULT_WRITE)) {
-        errno = m_fault.error;
-        return -1;
-    }
-    if (m_plFaultDue(PL_FAULT_SHORT_WRITE)) {
-        m_fault.failNextWrite = m_fault.error != 0;
-        count = count > 1 ? count / 2 : count;
     }
     return write(file, at, count);
 }
@@ -192,17 +169,17 @@ bool PL_CloseFile(PL_FileHandle file) {
 }
 
 bool PL_SyncFile(PL_FileHandle file) {
-    if (m_plFaultDue(PL_FAULT_SYNC)) return m_plFail(m_fault.error);
+    if (const int fault = PL_DueFileFault(PL_FAULT_SYNC)) return m_plFail(fault);
     return fsync(file) == 0 || m_plFailWithErrno();
 }
 
 bool PL_RenameFile(const char* from, const char* to) {
-    if (m_plFaultDue(PL_FAULT_RENAME)) return m_plFail(m_fault.error);
+    if (const int fault = PL_DueFileFault(PL_FAULT_RENAME)) return m_plFail(fault);
     return rename(m_plNative(from).c_str(), m_plNative(to).c_str()) == 0 || m_plFailWithErrno();
 }
 
 bool PL_RenameToNewName(const char* from, const char* to) {
-    if (m_plFaultDue(PL_FAULT_RENAME)) return m_plFail(m_fault.error);
+    if (const int fault = PL_DueFileFault(PL_FAULT_RENAME)) return m_plFail(fault);
     const std::string source = m_plNative(from), target = m_plNative(to);
     if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return m_plFailWithErrno();
@@ -270,13 +247,6 @@ void PL_OpenStandardFiles() {
         if (opened >= 0 && opened != fd) close(opened);
     }
     errno = 0;
-}
-
-void PL_SetFileFault(PL_FileFault fault, int nth, int systemError) {
-    m_fault = Fault{};
-    m_fault.kind = nth > 0 ? fault : PL_FAULT_NONE;
-    m_fault.countdown = nth;
-    m_fault.error = systemError;
 }
 
 int64_t PL_ReadFile(PL_FileHandle file, void* buffer, uint32_t count) {

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/PL_FileAccess.h"
+#include "platform/PL_FileFaults.h"
 #include "platform/windows/PL_Wide.h"
 
 // A handle is a slot of this table: the layer's handles are small numbers on every system.
@@ -30,13 +30,6 @@ thread_local bool m_lastNotRegular = false;
 thread_local bool m_lastOpenAlready = false;
 thread_local std::string m_lastText;
 
-struct Fault {
-    PL_FileFault kind = PL_FAULT_NONE;
-    int countdown = 0;
-    int error = 0;
-    bool failNextWrite = false;  // the write after a short one
-} m_fault;
-
 bool m_plFail(DWORD error) {
     m_lastError = error;
     m_lastNotRegular = false;
@@ -49,7 +42,6 @@ bool m_plFailWithLastError() { return m_plFail(GetLastError()); }
 // Tests give the faults as errno values, as on every system.
 DWORD m_plFaultError(int error) {
     switch (error) {
-        case 0: return ERROR_SUCCESS;
         case ENOSPC: return ERROR_DISK_FULL;
         case EACCES:
         case EPERM:
@@ -58,12 +50,6 @@ DWORD m_plFaultError(int error) {
         case EEXIST: return ERROR_ALREADY_EXISTS;
         default: return ERROR_WRITE_FAULT;
     }
-}
-
-bool m_plFaultDue(PL_FileFault kind) {
-    if (m_fault.kind != kind || --m_fault.countdown > 0) return false;
-    m_fault.kind = PL_FAULT_NONE;
-    return true;
 }
 
 std::wstring m_plNative(const char* path) { return PL_Wide(path); }
@@ -108,20 +94,12 @@ bool m_plIsDisposition(uint32_t disposition) {
 }
 
 bool m_plWrite(HANDLE handle, const uint8_t* at, DWORD count, DWORD* put) {
-    if (m_fault.failNextWrite) {
-        m_fault.failNextWrite = false;
-        SetLastError(m_plFaultError(m_fault.error));
+    size_t allowed = count;
+    if (const int fault = PL_DueWriteFault(allowed)) {
+        SetLastError(m_plFaultError(fault));
         return false;
     }
-    if (m_plFaultDue(PL_FAULT_WRITE)) {
-        SetLastError(m_plFaultError(m_fault.error));
-        return false;
-    }
-    if (m_plFaultDue(PL_FAULT_SHORT_WRITE)) {
-        m_fault.failNextWrite = m_fault.error != 0;
-        count = count > 1 ? count / 2 : count;
-    }
-    return WriteFile(handle, at, count, put, nullptr) != 0;
+    return WriteFile(handle, at, DWORD(allowed), put, nullptr) != 0;
 }
 
 // The layer's access and dispositions are the system's own numbers.
@@ -226,19 +204,19 @@ bool PL_CloseFile(PL_FileHandle file) {
 }
 
 bool PL_SyncFile(PL_FileHandle file) {
-    if (m_plFaultDue(PL_FAULT_SYNC)) return m_plFail(m_plFaultError(m_fault.error));
+    if (const int fault = PL_DueFileFault(PL_FAULT_SYNC)) return m_plFail(m_plFaultError(fault));
     return FlushFileBuffers(m_plHandle(file)) || m_plFailWithLastError();
 }
 
 bool PL_RenameFile(const char* from, const char* to) {
-    if (m_plFaultDue(PL_FAULT_RENAME)) return m_plFail(m_plFaultError(m_fault.error));
+    if (const int fault = PL_DueFileFault(PL_FAULT_RENAME)) return m_plFail(m_plFaultError(fault));
     return MoveFileExW(m_plNative(from).c_str(), m_plNative(to).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
            m_plFailWithLastError();
 }
 
 bool PL_RenameToNewName(const char* from, const char* to) {
-    if (m_plFaultDue(PL_FAULT_RENAME)) return m_plFail(m_plFaultError(m_fault.error));
+    if (const int fault = PL_DueFileFault(PL_FAULT_RENAME)) return m_plFail(m_plFaultError(fault));
     return MoveFileExW(m_plNative(from).c_str(), m_plNative(to).c_str(), MOVEFILE_WRITE_THROUGH) ||
            m_plFailWithLastError();
 }
@@ -255,13 +233,6 @@ bool PL_SyncFolderOf(const char*) { return true; }
 
 // A program of the desktop has no standard files to keep apart from its own.
 void PL_OpenStandardFiles() {}
-
-void PL_SetFileFault(PL_FileFault fault, int nth, int systemError) {
-    m_fault = Fault{};
-    m_fault.kind = nth > 0 ? fault : PL_FAULT_NONE;
-    m_fault.countdown = nth;
-    m_fault.error = systemError;
-}
 
 int64_t PL_ReadFile(PL_FileHandle file, void* buffer, uint32_t count) {
     HANDLE handle = m_plHandle(file);

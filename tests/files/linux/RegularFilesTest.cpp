@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "core/Result.h"
 #include "files/FS_Main.h"
 #include "tests/files/FilesFixture.h"
 
@@ -25,18 +24,7 @@ TEST_F(FileLayerTest, OnlyRegularFilesOpenAndNothingElseIsWaitedOn) {
         {"folder", FS_ACCESS_READ, FS_OPEN_EXISTING},    {"device", FS_ACCESS_READ, FS_OPEN_EXISTING},
         {"/dev/zero", FS_ACCESS_READ, FS_OPEN_EXISTING},  // would read forever
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
-        FileHandle file = nullptr;
-        const size_t logged = Log().size();
-        EXPECT_EQ(FS_OpenFile(c.path, &file, c.access, c.disposition), RESULT_FAILED);
-        EXPECT_EQ(file, nullptr);
-        EXPECT_EQ(FS_GetLastError(), FS_ERROR_NOT_REGULAR);
-        EXPECT_EQ(Log().substr(logged), std::string("ERROR \"") + c.path + "\" is not a regular file, not opened\n");
-    }
-    FileHandle missing = nullptr;
-    EXPECT_EQ(FS_OpenFile("missing", &missing, FS_ACCESS_READ, FS_OPEN_EXISTING), RESULT_FAILED);
-    EXPECT_EQ(FS_GetLastError(), FS_ERROR_MISSING);
-    EXPECT_STREQ(FS_GetLastErrorText(), "No such file or directory");
+    for (const Case& c : cases) ExpectRefusedAsNoFile(c.path, c.access, c.disposition);
+    ExpectMissingIsMissing();
 }
 }  // namespace

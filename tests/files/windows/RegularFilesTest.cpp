@@ -2,7 +2,6 @@
 #include <filesystem>
 #include <string>
 
-#include "core/Result.h"
 #include "files/FS_Main.h"
 #include "tests/files/FilesFixture.h"
 
@@ -20,19 +19,8 @@ TEST_F(FileLayerTest, OnlyRegularFilesOpen) {
         {"NUL", FS_ACCESS_READ, FS_OPEN_EXISTING},  // reads nothing forever
         {"NUL", FS_ACCESS_WRITE, FS_CREATE_ALWAYS},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
-        FileHandle file = nullptr;
-        const size_t logged = Log().size();
-        EXPECT_EQ(FS_OpenFile(c.path, &file, c.access, c.disposition), RESULT_FAILED);
-        EXPECT_EQ(file, nullptr);
-        EXPECT_EQ(FS_GetLastError(), FS_ERROR_NOT_REGULAR);
-        EXPECT_EQ(Log().substr(logged), std::string("ERROR \"") + c.path + "\" is not a regular file, not opened\n");
-    }
+    for (const Case& c : cases) ExpectRefusedAsNoFile(c.path, c.access, c.disposition);
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder")));
-    FileHandle missing = nullptr;
-    EXPECT_EQ(FS_OpenFile("missing", &missing, FS_ACCESS_READ, FS_OPEN_EXISTING), RESULT_FAILED);
-    EXPECT_EQ(FS_GetLastError(), FS_ERROR_MISSING);
-    EXPECT_STREQ(FS_GetLastErrorText(), "No such file or directory");
+    ExpectMissingIsMissing();
 }
 }  // namespace
