@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/Art.h"
 #include "tests/e2e/GameRun.h"
@@ -54,6 +55,19 @@ protected:
         const LayoutRect& r = layout[path];
         x.click(map.x(r.centreX()), map.y(r.centreY()));
     }
+    // The game started from its folder, its earlier files gone; its window is found or the test fails.
+    pid_t Start(const std::string& game, WindowBox& box) {
+        for (const char* kept : {"Mervane.cfg", "Player.dat", "Mervane.log"})
+            std::filesystem::remove(game + "/" + kept);
+        const pid_t pid = XS_Spawn({"wine64", game + "/mervane.exe"}, WineEnvironment());
+        EXPECT_GT(pid, 0);
+        EXPECT_TRUE(x.findWindow(kTitle, box, GR_HANG_MS)) << Read(game + "/Mervane.log");
+        return pid;
+    }
+    std::vector<std::string> WineEnvironment() const {
+        return {"DISPLAY=" + x.name(), "WINEPREFIX=" + Env("MV_WINE_PREFIX"), "WINEDEBUG=-all",
+                "SDL_VIDEODRIVER=windows", "SDL_AUDIODRIVER=dummy"};
+    }
     Screenshot Settled(ScreenMap& map) {
         WindowBox box = map.window;
         Screenshot shot = GR_Settled(x, box);
@@ -68,13 +82,9 @@ protected:
 
 TEST_F(Wine, TheUnpackedGameWelcomesShowsHelpKeepsItsFilesBesideItselfAndEndsByItsCloseBox) {
     const std::string game = Env("MV_WINE_GAME");
-    for (const char* kept : {"Mervane.cfg", "Player.dat", "Mervane.log"}) std::filesystem::remove(game + "/" + kept);
-    const pid_t pid = XS_Spawn({"wine64", game + "/mervane.exe"},
-                               {"DISPLAY=" + x.name(), "WINEPREFIX=" + Env("MV_WINE_PREFIX"), "WINEDEBUG=-all",
-                                "SDL_VIDEODRIVER=windows", "SDL_AUDIODRIVER=dummy"});
-    ASSERT_GT(pid, 0);
     WindowBox box;
-    ASSERT_TRUE(x.findWindow(kTitle, box, GR_HANG_MS)) << Read(game + "/Mervane.log");
+    const pid_t pid = Start(game, box);
+    ASSERT_FALSE(HasFailure());
     ScreenMap map = GR_MapWindow(box);
     Screenshot welcome = Settled(map);
     const std::string shots = Env("MV_WINE_SHOTS");
@@ -102,4 +112,22 @@ TEST_F(Wine, TheUnpackedGameWelcomesShowsHelpKeepsItsFilesBesideItselfAndEndsByI
     const std::string ended = Read(game + "/Mervane.log");
     EXPECT_NE(ended.find("shutdown complete\n"), std::string::npos) << ended;
     EXPECT_EQ(ended.find("ERROR"), std::string::npos) << ended;
+}
+
+// The session's end reaches the game as WM_QUERYENDSESSION and WM_ENDSESSION: it shuts down and
+// saves as after a close, where unanswered the system would end it on the spot.
+TEST_F(Wine, TheEndOfTheSessionEndsTheGameAfterItsOwnShutDown) {
+    const std::string game = Env("MV_WINE_GAME");
+    WindowBox box;
+    const pid_t pid = Start(game, box);
+    ASSERT_FALSE(HasFailure());
+    ScreenMap map = GR_MapWindow(box);
+    Settled(map);
+    const pid_t ending = XS_Spawn({"wine64", "wineboot", "--end-session"}, WineEnvironment());
+    ASSERT_GT(ending, 0);
+    EXPECT_EQ(XS_WaitExit(pid, GR_HANG_MS), 2);
+    XS_WaitExit(ending, GR_HANG_MS);
+    const std::string log = Read(game + "/Mervane.log");
+    EXPECT_NE(log.find("shutdown complete\n"), std::string::npos) << log;
+    EXPECT_EQ(Read(game + "/Mervane.cfg"), Le32({1, 10, 0, 60, 60}));
 }
