@@ -2,7 +2,7 @@
 # Makes the Windows zip: the libraries cross-built from Debian's sources (scripts/windows-deps.sh),
 # the game data from the Linux build, the program and its tests cross-built with mingw-w64 into
 # build-windows/, then build-windows/Mervane-<version>-windows-x64.zip holding a folder Mervane/
-# with mervane.exe, the DLLs it loads and the data archives. Prints the zip's path last.
+# with mervane.exe, the DLLs it loads and the game data. Prints the zip's path last.
 #   MV_LINUX_BUILD   the Linux build tree the data comes from (build/, made when missing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,6 +30,8 @@ rm -rf "$out/zip"
 mkdir -p "$folder"
 cp "$out/game/mervane.exe" "$folder/"
 cp "$linux"/game/Mervane.fd "$linux"/game/Mervane-2x.fd "$linux"/game/Mervane-3x.fd "$linux"/game/Mervane.ico "$folder/"
+# The loose panel files, which Ctrl + R reads again.
+cp -r "$linux/game/Data" "$folder/"
 
 # Every DLL the program loads, and theirs, that is not the system's own: from the prefix.
 imports() { $host-objdump -p "$1" | sed -n 's/^\s*DLL Name: \(.*\)$/\1/p'; }
@@ -49,5 +51,5 @@ $host-strip "$folder"/*.exe "$folder"/*.dll
 zip=$out/Mervane-$version-windows-x64.zip
 rm -f "$zip"
 (cd "$out/zip" && zip -q -r -X "$zip" Mervane)
-echo "windows-build: $(cd "$folder" && ls | tr '\n' ' ')" >&2
+echo "windows-build: $(cd "$folder" && ls | tr '\n' ' ')($(du -sh "$zip" | cut -f1) zipped)" >&2
 echo "$zip"
