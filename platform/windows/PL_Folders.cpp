@@ -15,11 +15,6 @@ bool m_plFail(const char* what, const std::string& folder) {
 
 DWORD m_plAttributes(const std::string& path) { return GetFileAttributesW(PL_Wide(path).c_str()); }
 
-bool m_plIsFolder(const std::string& path) {
-    const DWORD attributes = m_plAttributes(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // Where the folders along a path begin: past "C:\" or "\\server\share\".
 size_t m_plFirstFolder(const std::wstring& path) {
     if (path.size() >= 2 && m_plIsSeparator(path[0]) && m_plIsSeparator(path[1])) {
@@ -61,11 +56,11 @@ bool PL_MakeFolders(const std::string& folder) {
         if (!CreateDirectoryW(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
             return m_plFail("cannot be made", PL_Utf8(part));
     }
-    if (!m_plIsFolder(folder)) {
-        if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_DIRECTORY);
-        return m_plFail("cannot be made", folder);
-    }
-    return true;
+    const DWORD attributes = m_plAttributes(folder);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return m_plFail("cannot be made", folder);
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return true;
+    SetLastError(ERROR_DIRECTORY);  // a file has its name
+    return m_plFail("cannot be made", folder);
 }
 
 // Only a file made there tells: folder permissions are lists of rules, and the read-only

@@ -51,8 +51,12 @@ TEST(WindowsFolders, WhatCannotBeMadeSaysWhere) {
     std::FILE* blocker = std::fopen("blocked", "w");
     ASSERT_NE(blocker, nullptr);
     std::fclose(blocker);
-    EXPECT_FALSE(PL_MakeFolders(base + "blocked\\Mervane\\"));
-    EXPECT_NE(std::string(PL_GetFolderError()).find(base + "blocked"), std::string::npos) << PL_GetFolderError();
+    for (const char* folder : {"blocked\\", "blocked\\Mervane\\"}) {
+        EXPECT_FALSE(PL_MakeFolders(base + folder)) << folder;
+        const std::string error = PL_GetFolderError();
+        EXPECT_NE(error.find("the folder \"" + base + "blocked"), std::string::npos) << error;
+        EXPECT_NE(error.find("cannot be made: "), std::string::npos) << error;
+    }
     EXPECT_FALSE(PL_EnterFolder(base + "missing\\"));
     EXPECT_NE(std::string(PL_GetFolderError()).find("cannot be entered"), std::string::npos) << PL_GetFolderError();
 }
