@@ -58,8 +58,7 @@ struct ShutdownStep {
 
 bool m_appTakeInstanceLock() {
     if (PL_AcquireInstanceLock(kTitle) != PL_LOCK_TAKEN) return true;
-    BOX_PrepareToShow();
-    PL_MessageBox(nullptr, "Mervane is already running", "Message");
+    BOX_Show(nullptr, "Mervane is already running", "Message");
     return false;
 }
 
@@ -84,8 +83,7 @@ void m_appTellNotKept(const char* reason) {
     if (m_toldNotKept) return;
     m_toldNotKept = true;
     const std::string text = std::string("Mervane cannot keep settings and scores: ") + reason;
-    BOX_PrepareToShow();
-    PL_MessageBox(GS_GetWindow(), text.c_str(), "Mervane");
+    BOX_Show(GS_GetWindow(), text.c_str(), "Mervane");
 }
 
 // The player learns at once when nothing will be kept, not only when the scores are gone.
@@ -258,8 +256,7 @@ void m_appTellFailedStart(const StartupStep& step) {
     const char* log = LOG_GetFilePath();
     if (log[0]) snprintf(text, sizeof text, "Mervane could not start: %s. Details are in %s.", failure, log);
     else snprintf(text, sizeof text, "Mervane could not start: %s.", failure);
-    BOX_PrepareToShow();
-    PL_MessageBox(nullptr, text, "Mervane");
+    BOX_Show(nullptr, text, "Mervane");
 }
 
 void m_appStopGame(int32_t) { GAME_Shutdown(); }
