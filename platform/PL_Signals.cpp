@@ -15,7 +15,6 @@
 #include <new>
 #include <thread>
 
-#include "platform/PL_SignalsAccess.h"
 #include "platform/PL_System.h"
 
 namespace {

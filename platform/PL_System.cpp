@@ -18,9 +18,9 @@
 
 #include "platform/PL_BoxText.h"
 #include "platform/PL_Folders.h"
-#include "platform/PL_SignalsAccess.h"
+#include "platform/PL_Signals.h"
 #include "platform/PL_SystemAccess.h"
-#include "platform/PL_WindowAccess.h"
+#include "platform/PL_Window.h"
 
 namespace {
 std::string g_boxText;
