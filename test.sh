@@ -55,7 +55,10 @@ stage_asan() {
   export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1
   export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMV_SANITIZE=ON -DMV_BENCH=OFF
+  # -O1, as the sanitizers' makers advise, keeps every check they insert and compiles in half
+  # the time of -O2; the reports need only the line tables (-g1), not the variables.
+  configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMV_SANITIZE=ON -DMV_BENCH=OFF \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
   cmake --build build-asan --target mv_tests
   run_tests build-asan
 }
@@ -80,8 +83,10 @@ stage_fuzz() {
     echo "no fuzz targets yet"
     return 0
   fi
+  # A crash report needs only the line tables.
   CC=clang CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMV_FUZZ=ON -DMV_SANITIZE=ON \
-    -DMV_BENCH=OFF
+    -DMV_BENCH=OFF -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG"
   local targets failed=() pids=() names=()
   mapfile -t targets < <(ninja -C build-fuzz -t targets all | sed -n 's/^\(fuzz_[A-Za-z0-9_]*\): phony$/\1/p' | sort -u)
   if [ ${#targets[@]} -eq 0 ]; then
