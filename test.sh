@@ -15,10 +15,6 @@ root=$(pwd)
 # nproc counts only the cores this process may use (taskset).
 cores=$(nproc)
 
-scripts/setup.sh
-
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
-
 # Every build treats warnings as errors.
 configure() {
   local tree=$1
@@ -132,6 +128,13 @@ STAGES=(
 )
 
 wanted=" ${MV_STAGES:-} "
+for name in ${MV_STAGES:-}; do
+  declare -F "stage_$name" >/dev/null || { echo "test.sh: no stage \"$name\"" >&2; exit 2; }
+done
+
+scripts/setup.sh
+
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 times=()
 for line in "${STAGES[@]}"; do
   name=${line%% *}
