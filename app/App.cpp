@@ -61,8 +61,7 @@ struct ShutdownStep {
 bool m_appTakeInstanceLock() {
     const char* folder = *APP_GetPlayerFolder() ? APP_GetPlayerFolder() : APP_GetDataFolder();
     if (PL_TakeAccountLock(kTitle, folder) != PL_LOCK_TAKEN) return true;
-    BOX_PrepareToShow();
-    PL_MessageBox(nullptr, "Mervane is already running", "Message");
+    BOX_Show(nullptr, "Mervane is already running", "Message");
     return false;
 }
 
@@ -87,8 +86,7 @@ void m_appTellNotKept(const char* reason) {
     if (m_toldNotKept) return;
     m_toldNotKept = true;
     const std::string text = std::string("Mervane cannot keep settings and scores: ") + reason;
-    BOX_PrepareToShow();
-    PL_MessageBox(GS_GetWindow(), text.c_str(), "Mervane");
+    BOX_Show(GS_GetWindow(), text.c_str(), "Mervane");
 }
 
 // The player learns at once when nothing will be kept, not only when the scores are gone.
@@ -261,8 +259,7 @@ void m_appTellFailedStart(const StartupStep& step) {
     const char* log = LOG_GetFilePath();
     if (log[0]) snprintf(text, sizeof text, "Mervane could not start: %s. Details are in %s.", failure, log);
     else snprintf(text, sizeof text, "Mervane could not start: %s.", failure);
-    BOX_PrepareToShow();
-    PL_MessageBox(nullptr, text, "Mervane");
+    BOX_Show(nullptr, text, "Mervane");
 }
 
 void m_appStopGame(int32_t) { GAME_Shutdown(); }

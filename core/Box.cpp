@@ -1,5 +1,9 @@
 #include "core/Box.h"
 
 #include "platform/PL_PngQueue.h"
+#include "platform/PL_System.h"
 
-void BOX_PrepareToShow() { PL_FinishPngDecoding(); }
+void BOX_Show(PL_Window* owner, const char* text, const char* caption) {
+    PL_FinishPngDecoding();
+    PL_MessageBox(owner, text, caption);
+}

@@ -109,8 +109,7 @@ void LOG_Close() {
         if (m_lastClass == LOG_ERROR) caption = "Error";
         else if (m_lastClass == LOG_WARNING) caption = "Warning";
         else if (m_lastClass == LOG_MESSAGE) caption = "Message";
-        BOX_PrepareToShow();
-        PL_MessageBox(m_owner, m_keptText, caption);
+        BOX_Show(m_owner, m_keptText, caption);
     }
     int32_t messages = m_messages + 1, warnings = m_warnings, errors = m_errors;
     LOG_Write(LOG_MESSAGE | LOG_FILE, "M:%d W:%d E:%d\n", messages, warnings, errors);

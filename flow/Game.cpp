@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "core/Result.h"
 #include "files/FS_DataFile.h"
+#include "files/FS_Entry.h"
 #include "flow/FlowState.h"
 #include "flow/HighScoreScreen.h"
 #include "game/GameState.h"
@@ -103,16 +104,8 @@ bool GAME_IsStartPanelVisible() { return UI_IsPanelVisible(m_panels[START_PANEL]
 int32_t GAME_Startup() {
     if (m_started) return RESULT_OK;
     m_flow = FlowState{};
-    if (FD_OpenFile("Data\\Diff.dat", &m_diffTable) != RESULT_OK) {
-        LOG_Write(LOG_ERROR | LOG_FILE, "opening diff file failed\n");
-        return RESULT_FAILED;
-    }
     uint8_t* table = nullptr;
-    if (FD_MapFile(m_diffTable, &table) != RESULT_OK) {
-        LOG_Write(LOG_ERROR | LOG_FILE, "mapping diff file failed\n");
-        FD_CloseFile(m_diffTable);
-        return RESULT_FAILED;
-    }
+    if (FD_ReadEntry("Data\\Diff.dat", &m_diffTable, &table, {}, "diff file") != RESULT_OK) return RESULT_FAILED;
     if (GM_SetDifficultyTable(table, FD_GetFileSize(m_diffTable)) != RESULT_OK) {
         FD_CloseFile(m_diffTable);
         return RESULT_FAILED;

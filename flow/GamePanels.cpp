@@ -121,13 +121,8 @@ bool m_gameMainExitButton(ControlNotice* n) {
         GAME_Quit();
         return false;
     }
-    if (GM_IsClockRunning()) {
-        S().alreadyPaused = GM_IsPaused();
-        if (GM_GetMode() == MODE_TIMETRIAL) UI_Check(PAUSE_BOX);
-        GM_Pause();
-    } else {
-        S().alreadyPaused = false;
-    }
+    m_gameNoteAlreadyPaused();
+    if (GM_IsClockRunning()) GM_Pause();
     BI_DisableInput();
     UI_BlockClicks("MainPanel");
     UI_ShowControl("ExitPanel");

@@ -105,7 +105,7 @@ void HS_DrawTable() {
     for (int32_t r = 0; r < PLR_TABLE_ROWS; ++r) {
         HighScoreEntry entry;
         if (!HS_GetEntry(m_displayedTable, r, &entry)) continue;
-        char label[4];
+        char label[16];
         std::snprintf(label, sizeof label, "%d.", r + 1);
         GS_RenderText(m_tableFont, label, m_rankCells[r]);
         char name[sizeof entry.name + 2];

@@ -78,6 +78,14 @@ PL_PngJob m_gsTakeAhead(DataFileHandle entry) {
     return job;
 }
 
+FD_EntryWay m_gsPictureEntry(PL_PngJob* ahead) {
+    *ahead = 0;
+    auto takeAhead = [](DataFileHandle entry, void* job) {
+        return (*static_cast<PL_PngJob*>(job) = m_gsTakeAhead(entry)) != 0;
+    };
+    return FD_EntryWay{m_gsOpenPicture, takeAhead, ahead};
+}
+
 PL_Texture* m_gsCreateDeviceTexture(PL_PngJob ahead, const uint8_t* bytes, uint32_t size, uint32_t width,
                                     uint32_t height, PL_Pool pool, int32_t scale) {
     const uint32_t texels = uint32_t(scale > 1 ? scale : 1);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "files/FS_DataFile.h"
+#include "files/FS_Entry.h"
 #include "graphics/GS_Sprite.h"
 #include "graphics/GS_Texture.h"
 #include "platform/PL_PngQueue.h"
@@ -71,6 +72,9 @@ void m_gsReloadGlyphSheets();
 void m_gsDecodeAhead(const char* name);
 void m_gsDecodeArchiveAhead();
 PL_PngJob m_gsTakeAhead(DataFileHandle entry);
+// How FD_ReadEntry reads a picture: from the set in use (m_gsOpenPicture), and not mapped
+// when it was decoded ahead (ahead then holds the job, else 0).
+FD_EntryWay m_gsPictureEntry(PL_PngJob* ahead);
 // From the picture decoded ahead when there is one, else from the PNG bytes; a picture of
 // scale n (its entry's) makes a texture of 1/n its size. width and height are in pixels.
 PL_Texture* m_gsCreateDeviceTexture(PL_PngJob ahead, const uint8_t* bytes, uint32_t size, uint32_t width,

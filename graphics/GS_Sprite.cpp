@@ -7,6 +7,7 @@
 #include "core/Mem.h"
 #include "core/Result.h"
 #include "files/FS_DataFile.h"
+#include "files/FS_Entry.h"
 #include "graphics/GS_Internal.h"
 #include "graphics/GS_Texture.h"
 #include "platform/PL_Draw.h"
@@ -110,16 +111,9 @@ int32_t GS_LoadSprite(const char* name, Sprite* handle) {
     if (!name || !handle) return RESULT_FAILED;
     *handle = nullptr;
     DataFileHandle entry = nullptr;
-    if (FD_OpenFile(name, &entry) != RESULT_OK) {
-        LOG_Write(LOG_ERROR | LOG_FILE, "opening sprite \"%s\" failed\n", name);
-        return RESULT_BAD_ARGUMENT;
-    }
     uint8_t* bytes = nullptr;
-    if (FD_MapFile(entry, &bytes) != RESULT_OK) {
-        LOG_Write(LOG_ERROR | LOG_FILE, "mapping sprite \"%s\" failed\n", name);
-        FD_CloseFile(entry);
-        return RESULT_FAILED;
-    }
+    const int32_t read = FD_ReadEntry(name, &entry, &bytes, {}, "sprite \"%s\"", name);
+    if (read != RESULT_OK) return read == RESULT_NOT_OPENED ? RESULT_BAD_ARGUMENT : RESULT_FAILED;
     uint32_t size = FD_GetFileSize(entry);
 
     int32_t slot = 0;

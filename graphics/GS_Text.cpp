@@ -109,26 +109,19 @@ bool m_gsLoadGlyphs(FontRecord* font, const char* glyphName) {
         return true;
     }
     DataFileHandle entry = nullptr;
-    if (m_gsOpenPicture(glyphName, &entry) != RESULT_OK) {
-        LOG_Write(LOG_ERROR | LOG_FILE, "opening glyph file %s failed\n", glyphName);
-        return false;
-    }
     uint8_t* bytes = nullptr;
     bool ok = false;
-    PL_PngJob ahead = m_gsTakeAhead(entry);
-    if (!ahead && FD_MapFile(entry, &bytes) != RESULT_OK) {
-        LOG_Write(LOG_ERROR | LOG_FILE, "mapping glyph file %s failed\n", glyphName);
+    PL_PngJob ahead = 0;
+    if (FD_ReadEntry(glyphName, &entry, &bytes, m_gsPictureEntry(&ahead), "glyph file %s", glyphName) != RESULT_OK)
+        return false;
+    font->glyphs = m_gsCreateDeviceTexture(ahead, bytes, FD_GetFileSize(entry), 0, 0, PL_POOL_MANAGED,
+                                           FD_GetFileScale(entry));
+    if (!font->glyphs) {
+        LOG_Write(LOG_ERROR | LOG_FILE, "creating texture from %s failed\n", glyphName);
     } else {
-        font->glyphs = m_gsCreateDeviceTexture(ahead, bytes, FD_GetFileSize(entry), 0, 0, PL_POOL_MANAGED,
-                                               FD_GetFileScale(entry));
-        if (!font->glyphs) {
-            LOG_Write(LOG_ERROR | LOG_FILE, "creating texture from %s failed\n", glyphName);
-        } else {
-            m_gsKeepGlyphs(glyphName, font->glyphs);
-            m_gsNameFont(font, glyphName);
-            ok = true;
-        }
-        FD_UnmapFile(entry);
+        m_gsKeepGlyphs(glyphName, font->glyphs);
+        m_gsNameFont(font, glyphName);
+        ok = true;
     }
     FD_CloseFile(entry);
     return ok;
@@ -136,22 +129,13 @@ bool m_gsLoadGlyphs(FontRecord* font, const char* glyphName) {
 
 bool m_gsLoadMetrics(FontRecord* font, const char* metricsName) {
     DataFileHandle entry = nullptr;
-    if (FD_OpenFile(metricsName, &entry) != RESULT_OK) {
-        LOG_Write(LOG_ERROR | LOG_FILE, "opening metrics file %s failed\n", metricsName);
-        return false;
-    }
     uint8_t* bytes = nullptr;
-    bool ok = FD_MapFile(entry, &bytes) == RESULT_OK;
-    if (!ok) {
-        LOG_Write(LOG_ERROR | LOG_FILE, "mapping metrics file %s failed\n", metricsName);
-    } else {
-        // A short entry leaves the remaining widths at 0.
-        uint32_t size = FD_GetFileSize(entry);
-        memcpy(font->widths, bytes, size < sizeof font->widths ? size : sizeof font->widths);
-        FD_UnmapFile(entry);
-    }
+    if (FD_ReadEntry(metricsName, &entry, &bytes, {}, "metrics file %s", metricsName) != RESULT_OK) return false;
+    // A short entry leaves the remaining widths at 0.
+    uint32_t size = FD_GetFileSize(entry);
+    memcpy(font->widths, bytes, size < sizeof font->widths ? size : sizeof font->widths);
     FD_CloseFile(entry);
-    return ok;
+    return true;
 }
 
 }  // namespace

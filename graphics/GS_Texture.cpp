@@ -25,21 +25,9 @@ Texture m_gsFindTexture(const char* name) {
 // Opens an entry and maps it, unless its picture was decoded ahead (then ahead holds it);
 // on failure the entry is closed and the message written.
 bool m_gsMapEntry(const char* name, DataFileHandle* entry, uint8_t** bytes, PL_PngJob* ahead, int32_t* openFailure) {
-    *entry = nullptr;
-    if (m_gsOpenPicture(name, entry) != RESULT_OK) {
-        LOG_Write(LOG_ERROR | LOG_FILE, "opening texture \"%s\" failed\n", name);
-        *openFailure = RESULT_BAD_ARGUMENT;
-        return false;
-    }
-    *ahead = m_gsTakeAhead(*entry);
-    if (*ahead) return true;
-    if (FD_MapFile(*entry, bytes) != RESULT_OK) {
-        LOG_Write(LOG_ERROR | LOG_FILE, "mapping texture \"%s\" failed\n", name);
-        FD_CloseFile(*entry);
-        *openFailure = RESULT_FAILED;
-        return false;
-    }
-    return true;
+    const int32_t read = FD_ReadEntry(name, entry, bytes, m_gsPictureEntry(ahead), "texture \"%s\"", name);
+    *openFailure = read == RESULT_NOT_OPENED ? RESULT_BAD_ARGUMENT : RESULT_FAILED;
+    return read == RESULT_OK;
 }
 
 void m_gsLogFailure(const char* doing, const char* name) {

@@ -11,13 +11,12 @@
 
 #include "platform/PL_DeviceAccess.h"
 #include "platform/PL_Draw.h"
-#include "platform/PL_DrawAccess.h"
+#include "platform/PL_FrameDiff.h"
 #include "platform/PL_RegionCopy.h"
 #include "platform/PL_System.h"
 #include "platform/PL_Texture.h"
 #include "platform/PL_Window.h"
-#include "platform/PL_WindowAccess.h"
-#include "platform/PL_WatchAccess.h"
+#include "platform/PL_Watch.h"
 #include "platform/PL_XErrors.h"
 
 namespace {
@@ -417,7 +416,7 @@ float PL_GetPresentScale() {
     return float(m_plFitRect(areaWidth, areaHeight).width) / float(m_dev.width);
 }
 
-void PL_SetPresentAreaForTests(int32_t width, int32_t height) {
+void PL_SetPresentArea(int32_t width, int32_t height) {
     m_testAreaWidth = width;
     m_testAreaHeight = height;
 }

@@ -7,7 +7,7 @@
 // every other platform file that draws (textures, quads) may issue GL calls on the
 // main thread between PL_CreateDevice and PL_DestroyDevice without switching context.
 // Between PL_BeginScene and PL_Present the back buffer's framebuffer is bound
-// (platform/PL_DeviceAccess.h gives its id and the window, for the platform only).
+// (PL_GetBackBufferFramebuffer below gives its id, for the platform only).
 //
 // Presents are paced: swap interval 1 where the driver grants it, and where it
 // refuses or does not honour it, the device waits itself so presents come no
@@ -65,3 +65,21 @@ int32_t PL_GetDrawnHeight();
 // The back buffer's picture as RGBA8 at its drawn size, rows top to bottom; size must
 // be drawn width × drawn height × 4.
 bool PL_ReadBackBuffer(uint8_t* rgba, uint32_t size);
+
+// The presented area is taken to be width × height (0 × 0: the window's), for pictures of
+// a size no window here has (a headless preview, tests).
+void PL_SetPresentArea(int32_t width, int32_t height);
+
+// Within the platform layer: what the drawing files and the window need from the device.
+// The framebuffer object of the back buffer (0 when there is no device).
+uint32_t PL_GetBackBufferFramebuffer();
+PL_Window* PL_GetDeviceWindow();
+int32_t PL_GetBackBufferWidth();
+int32_t PL_GetBackBufferHeight();
+// Frees the device if it was made for this window (the window is going away).
+void PL_ReleaseDeviceOf(PL_Window* window);
+// A point in window coordinates becomes a back-buffer pixel through the presentation
+// scale, kept inside the back buffer. Unchanged when the window has no device.
+void PL_MapWindowToBackBuffer(PL_Window* window, int32_t& x, int32_t& y);
+// Part of the window was uncovered or restored: the next present shows all of it.
+void PL_NoteWindowExposed(PL_Window* window);

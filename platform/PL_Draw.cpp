@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "platform/PL_Device.h"
-#include "platform/PL_DeviceAccess.h"
 #include "platform/PL_DrawAccess.h"
+#include "platform/PL_FrameDiff.h"
 #include "platform/PL_Texture.h"
 
 namespace {

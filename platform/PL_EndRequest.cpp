@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "platform/PL_Signals.h"
-#include "platform/PL_SignalsAccess.h"
+#include "platform/PL_Signals.h"
 
 namespace {
 std::mutex m_guard;

@@ -2,11 +2,10 @@
 
 #include <SDL.h>
 
-#include "platform/PL_DeviceAccess.h"
-#include "platform/PL_SignalsAccess.h"
-#include "platform/PL_GamepadAccess.h"
+#include "platform/PL_Device.h"
+#include "platform/PL_Signals.h"
+#include "platform/PL_Gamepad.h"
 #include "platform/PL_Window.h"
-#include "platform/PL_WindowAccess.h"
 
 namespace {
 const int kQueueSize = 256;

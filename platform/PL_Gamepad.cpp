@@ -5,7 +5,7 @@
 #include "platform/PL_Events.h"
 #include "platform/PL_GamepadAccess.h"
 #include "platform/PL_System.h"
-#include "platform/PL_WindowAccess.h"
+#include "platform/PL_Window.h"
 
 namespace {
 const int kPadSlots = 8;

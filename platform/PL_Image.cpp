@@ -1,5 +1,5 @@
 #include "platform/PL_Image.h"
-#include "platform/PL_WatchAccess.h"
+#include "platform/PL_Watch.h"
 
 #include <png.h>
 

@@ -1,5 +1,5 @@
 #include "platform/PL_PngQueue.h"
-#include "platform/PL_WatchAccess.h"
+#include "platform/PL_Watch.h"
 
 #include <chrono>
 #include <condition_variable>

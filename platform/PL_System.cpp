@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "platform/PL_BoxText.h"
-#include "platform/PL_SignalsAccess.h"
+#include "platform/PL_Signals.h"
 #include "platform/PL_SystemAccess.h"
-#include "platform/PL_WindowAccess.h"
+#include "platform/PL_Window.h"
 
 namespace {
 std::string g_boxText;

@@ -1,9 +1,8 @@
 #include "platform/PL_Texture.h"
 
 #include "platform/PL_Draw.h"
-#include "platform/PL_DrawAccess.h"
 #include "platform/PL_System.h"
-#include "platform/PL_WatchAccess.h"
+#include "platform/PL_Watch.h"
 #include "platform/PL_TextureAccess.h"
 
 #include <SDL.h>

@@ -2,8 +2,6 @@
 
 #include <atomic>
 
-#include "platform/PL_WatchAccess.h"
-
 namespace {
 std::atomic<PL_CallWatcher> m_watcher{nullptr};
 }  // namespace

@@ -18,3 +18,14 @@ enum PL_WatchedCall {
 typedef void (*PL_CallWatcher)(PL_WatchedCall call, bool ended);
 // Set before the watched calls begin: every thread reads it.
 void PL_SetCallWatcher(PL_CallWatcher watcher);
+
+// Within the platform layer: a watched call brackets itself with one of these.
+void PL_NoteWatchedCall(PL_WatchedCall call, bool ended);
+
+struct PL_WatchedSpan {
+    explicit PL_WatchedSpan(PL_WatchedCall watched) : call(watched) { PL_NoteWatchedCall(call, false); }
+    ~PL_WatchedSpan() { PL_NoteWatchedCall(call, true); }
+    PL_WatchedSpan(const PL_WatchedSpan&) = delete;
+    PL_WatchedSpan& operator=(const PL_WatchedSpan&) = delete;
+    const PL_WatchedCall call;
+};

@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/PL_DeviceAccess.h"
+#include "platform/PL_Device.h"
 #include "platform/PL_File.h"
 #include "platform/PL_Image.h"
 #include "platform/PL_System.h"
 #include "platform/PL_WindowAccess.h"
 #include "platform/PL_WindowManager.h"
-#include "platform/PL_WatchAccess.h"
+#include "platform/PL_Watch.h"
 #include "platform/PL_XErrors.h"
 
 struct PL_Window {

@@ -7,6 +7,7 @@
 #include "core/Mem.h"
 #include "core/Result.h"
 #include "files/FS_DataFile.h"
+#include "files/FS_Entry.h"
 #include "platform/PL_Audio.h"
 
 namespace {
@@ -87,16 +88,9 @@ int SS_CreateBuffer(const char* name, SoundBuffer*** outSlot) {
     }
 
     DataFileHandle file = nullptr;
-    if (FD_OpenFile(name, &file) != RESULT_OK) {
-        LOG_Write(LOG_ERROR | LOG_FILE, "opening sound \"%s\" failed\n", name);
-        return SOUND_NOT_OPENED;
-    }
     uint8_t* bytes = nullptr;
-    if (FD_MapFile(file, &bytes) != RESULT_OK || !bytes) {
-        LOG_Write(LOG_ERROR | LOG_FILE, "mapping sound \"%s\" failed\n", name);
-        FD_CloseFile(file);
-        return SOUND_FAILED;
-    }
+    const int32_t read = FD_ReadEntry(name, &file, &bytes, {}, "sound \"%s\"", name);
+    if (read != RESULT_OK) return read == RESULT_NOT_OPENED ? SOUND_NOT_OPENED : SOUND_FAILED;
     int slot = m_ssFreeSlot(m_buffers);
     SoundBuffer* b = slot >= 0 ? MEM_NEW(SoundBuffer) : nullptr;
     if (!b) {

@@ -8,6 +8,7 @@
 #include "core/Mem.h"
 #include "core/Result.h"
 #include "files/FS_DataFile.h"
+#include "files/FS_Entry.h"
 #include "files/FS_Main.h"
 #include "graphics/GS_Main.h"
 #include "input/Input.h"
@@ -200,16 +201,13 @@ void UI_Shutdown() {
 int32_t UI_Load(const char* name, ControlHandle* handle, ControlCallback callback, Control* parent) {
     LOG_Write(LOG_MESSAGE, "loading panel \"%s\" ...\n", name);
     DataFileHandle file = nullptr;
-    if (std::strlen(name) > UI_PATH_LENGTH || FD_OpenFile(name, &file) != RESULT_OK) {
+    uint8_t* bytes = nullptr;
+    if (std::strlen(name) > UI_PATH_LENGTH) {
         LOG_Write(LOG_ERROR | LOG_FILE, "opening file \"%s\" failed\n", name);
         return RESULT_NOT_OPENED;
     }
-    uint8_t* bytes = nullptr;
-    if (FD_MapFile(file, &bytes) != RESULT_OK) {
-        LOG_Write(LOG_ERROR | LOG_FILE, "mapping file \"%s\" failed\n", name);
-        FD_CloseFile(file);
-        return RESULT_FAILED;
-    }
+    const int32_t read = FD_ReadEntry(name, &file, &bytes, {}, "file \"%s\"", name);
+    if (read != RESULT_OK) return read;
     const PanelRecord record{bytes, FD_GetFileSize(file)};
     int32_t result = m_uiCheckHeader(name, record);
     int32_t slot = -1;

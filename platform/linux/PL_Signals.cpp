@@ -18,6 +18,9 @@
 #include "platform/PL_System.h"
 
 namespace {
+// What asks a program to end; a forked helper hears them as any program does.
+const int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+
 bool m_caught = false;
 pid_t m_parent = 0;
 
@@ -31,7 +34,7 @@ BoxChild* m_child = nullptr;
 sigset_t m_plEndSignals() {
     sigset_t set;
     sigemptyset(&set);
-    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaddset(&set, s);
+    for (int s : kEndSignals) sigaddset(&set, s);
     return set;
 }
 
@@ -60,7 +63,7 @@ void m_plInForkedChild() {
     if (getppid() != m_parent) _exit(1);
     PL_CloseAccountLockCopy();
     m_plCloseKeptDescriptors();
-    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) signal(s, SIG_DFL);
+    for (int s : kEndSignals) signal(s, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -473,7 +473,7 @@ TEST_F(DataTest, TheWelcomeScreenIsDrawnAtThePresentedSize) {
   ControlHandle welcome = nullptr;
   ASSERT_EQ(UI_Load("WelcomePanel.pnl", &welcome, UI_IgnoreNotice, nullptr), RESULT_OK);
   auto draw = [](int32_t width, int32_t height) {
-    PL_SetPresentAreaForTests(width, height);
+    PL_SetPresentArea(width, height);
     for (int i = 0; i < 2; ++i) {  // the second frame draws with every texture in place
       GS_BeginScene();
       GS_Clear(0xFF000000);
@@ -500,5 +500,5 @@ TEST_F(DataTest, TheWelcomeScreenIsDrawnAtThePresentedSize) {
   }
   // Beyond 3× a moving frame would cost too much: drawn at 2× from the 2× pictures, the present scales it.
   EXPECT_EQ(draw(3840, 2160).width, 1600);
-  PL_SetPresentAreaForTests(0, 0);
+  PL_SetPresentArea(0, 0);
 }

@@ -9,6 +9,7 @@
 #include "graphics/GS_Main.h"
 #include "graphics/GS_Sprite.h"
 #include "platform/PL_DeviceAccess.h"
+#include "platform/PL_Device.h"
 #include "tests/e2e/XSession.h"
 #include "tests/graphics/GraphicsFixture.h"
 

@@ -7,6 +7,7 @@
 #include "graphics/GS_Main.h"
 #include "graphics/GS_Sprite.h"
 #include "platform/PL_DrawAccess.h"
+#include "platform/PL_Draw.h"
 #include "tests/graphics/GraphicsFixture.h"
 
 namespace {

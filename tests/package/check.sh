@@ -5,7 +5,9 @@
 set -euo pipefail
 build=${1:-build}
 
-cmake --build "$build" --target package test_package
+# Only what the package holds and its test: the package target would build every target first.
+cmake --build "$build" --target package_contents test_package
+(cd "$build" && cpack --config ./CPackConfig.cmake)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 deb=$build/mervane_${version}_amd64.deb
 [ -f "$deb" ] || { echo "check: $deb was not written" >&2; exit 1; }

@@ -20,7 +20,6 @@
 #include "input/Input.h"
 #include "persist/Config.h"
 #include "platform/PL_Device.h"
-#include "platform/PL_DeviceAccess.h"
 #include "platform/PL_Messages.h"
 #include "platform/PL_Window.h"
 #include "sound/Sound.h"
@@ -169,7 +168,7 @@ bool PV_Startup(int scale) {
                 LOG_Write(LOG_ERROR | LOG_FILE, "%s: %s\n", larger[set - 2], FD_GetRefusal());
                 return false;
             }
-        PL_SetPresentAreaForTests(kWidth * scale, kHeight * scale);
+        PL_SetPresentArea(kWidth * scale, kHeight * scale);
     }
     // No tick thread: every frame moves the clock on by hand, so pictures do not depend on speed.
     CLK_SetTicks(1000);
@@ -196,7 +195,7 @@ void PV_Shutdown() {
     UI_Shutdown();
     if (m_versionFont) GS_ReleaseFont(&m_versionFont);
     m_versionFont = nullptr;
-    PL_SetPresentAreaForTests(0, 0);
+    PL_SetPresentArea(0, 0);
     GS_Shutdown();
     IN_Shutdown();
     SS_Shutdown();
