@@ -123,19 +123,18 @@ bool m_appOpenArchive() {
     if (result == RESULT_NOT_OPENED && FS_GetLastError() == FS_ERROR_IN_USE)
         m_failureText = "the game data file Mervane.fd is in use by another program";
     if (result != RESULT_OK) return false;
-    // One line for all of them (a log line is short): a damaged one is a warning, missing ones are only told.
+    // One line for all of them: one that is there but cannot be used is a
+    // warning, missing ones are only told.
     std::string refused;
-    bool damaged = false;
+    bool unusable = false;
     for (int32_t scale = 2; scale <= FD_LARGEST_SCALE; ++scale) {
         const int32_t larger = FD_StartupScaled(scale, m_appDataPath(kScaledArchives[scale - 2]).c_str());
         if (larger == RESULT_OK) continue;
-        damaged = damaged || larger != RESULT_NOT_OPENED;
-        refused += std::string(refused.empty() ? "" : ", ") + kScaledArchives[scale - 2] + " " +
-                   (larger == RESULT_NOT_OPENED ? "missing" : FD_GetRefusal());
+        unusable = unusable || larger != RESULT_NOT_OPENED || FS_GetLastError() != FS_ERROR_MISSING;
+        refused += std::string(refused.empty() ? "" : ", ") + kScaledArchives[scale - 2] + " " + FD_GetRefusalReason();
     }
     if (!refused.empty())
-        LOG_Write((damaged ? LOG_WARNING : LOG_MESSAGE) | LOG_FILE, "pictures for large screens not used: %s\n",
-                  refused.c_str());
+        m_appLogInPieces(unusable ? LOG_WARNING : LOG_MESSAGE, "pictures for large screens not used: " + refused);
     return true;
 }
 

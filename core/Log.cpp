@@ -48,11 +48,15 @@ void LOG_Open(uint32_t flags) {
     std::remove("Log.txt");
     // Never waits on a FIFO put in the log's place.
     const char* name = m_fileName[0] ? m_fileName : "Log.txt";
-    m_file = PL_CreateTextFile(name);
+    // Nor written through a link: one planted at its name would have another file emptied.
+    bool replacedLink = false;
+    m_file = PL_CreateTextFile(name, &replacedLink);
     if (!m_file || !PL_GetFullPath(name, m_filePath, sizeof m_filePath)) m_filePath[0] = '\0';
     PL_LocalTime t = PL_GetLocalTime();
     LOG_Write(LOG_MESSAGE | LOG_FILE, "log file created %02d/%02d/%02d %02d:%02d:%02d mode:%s\n", t.month, t.day,
               t.year % 100, t.hour, t.minute, t.second, m_verbose ? "verbose" : "normal");
+    if (replacedLink)
+        LOG_Write(LOG_WARNING | LOG_FILE, "\"%s\" was a symbolic link: replaced by a file of its own\n", name);
     m_open = true;
 }
 
@@ -114,7 +118,7 @@ void LOG_Close() {
     }
     int32_t messages = m_messages + 1, warnings = m_warnings, errors = m_errors;
     LOG_Write(LOG_MESSAGE | LOG_FILE, "M:%d W:%d E:%d\n", messages, warnings, errors);
-    if (m_file) std::fclose(m_file);
+    PL_CloseTextFile(m_file);
     m_file = nullptr;
 }
 

@@ -21,6 +21,7 @@
 #include "tests/e2e/Layout.h"
 #include "tests/e2e/XSession.h"
 #include "tests/support/Records.h"
+#include "tests/support/TestDir.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -392,8 +393,7 @@ TEST_F(KeepFiles, AFullDiskLeavesEveryFileAsItWas) {
                 EXPECT_FALSE(game.exists("Mervane.cfg"));
                 EXPECT_FALSE(game.exists("Player.dat"));
             }
-            for (const char* left : {"Mervane.cfg.tmp", "Player.dat.tmp", "Mervane.cfg.bak.tmp", "Player.dat.bak.tmp"})
-                EXPECT_FALSE(game.exists(left)) << left;
+            EXPECT_TRUE(TemporaryFilesIn(game.path("")).empty());
         }
         umount(base.c_str());
     }
@@ -511,7 +511,7 @@ TEST_F(KeepFiles, DamagedLinkedAndHugeFilesAreSetAsideOrSavedThroughTheRealStart
              EXPECT_EQ(ReadFile(keep + "/Player.dat"), Player("Linked")) << "the file it leads to holds the save";
              EXPECT_EQ(ReadFile(keep + "/Player.dat.bak")[25], 7) << "the backup lies beside it";
              EXPECT_FALSE(game.exists("Player.dat.bak"));
-             EXPECT_FALSE(fs::exists(keep + "/Player.dat.tmp"));
+             EXPECT_TRUE(TemporaryFilesIn(keep).empty());
          }},
         {"a link to a damaged player file",
          [&](GameRun& game, const std::string& keep) {

@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,36 +88,25 @@ TEST_F(FileLayerTest, SecondOpenOfAnOpenFileFails) {
     // Nor may a refused open empty the file under its owner.
     EXPECT_EQ(FS_OpenFile("shared.bin", &second, FS_ACCESS_WRITE, FS_CREATE_ALWAYS), RESULT_FAILED);
     EXPECT_EQ(dir.read("shared.bin"), "x");
+    EXPECT_STREQ(FS_GetLastErrorText(), "open already");
     FS_CloseFile(first);
     second = OpenRead("shared.bin");
     EXPECT_NE(second, nullptr);
     FS_CloseFile(second);
 }
 
-// Another program that opens the file and holds it until killed; -1 when it could not open it.
-pid_t OtherProgramHolds(const char* path, uint32_t access) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return -1;
-    const pid_t child = fork();
-    if (child == 0) {
-        const char opened = PL_OpenFile(path, access, PL_OPEN_EXISTING) != PL_INVALID_FILE ? 'y' : 'n';
-        if (write(pipeEnds[1], &opened, 1) != 1 || opened != 'y') _exit(1);
-        pause();
-        _exit(0);
+// Opens that fail after the file was found (emptying a file opened only for reading, a lock
+// taken elsewhere) leave nothing behind that refuses the next open.
+TEST_F(FileLayerTest, AFailedOpenLeavesTheFileFreeForTheNext) {
+    dir.write("record.dat", "kept");
+    for (uint32_t disposition : {FS_CREATE_ALWAYS, FS_TRUNCATE_EXISTING}) {
+        FileHandle file = nullptr;
+        EXPECT_EQ(FS_OpenFile("record.dat", &file, FS_ACCESS_READ, disposition), RESULT_FAILED) << disposition;
+        EXPECT_EQ(dir.read("record.dat"), "kept");
+        file = OpenRead("record.dat");
+        EXPECT_NE(file, nullptr) << disposition;
+        FS_CloseFile(file);
     }
-    close(pipeEnds[1]);
-    char opened = 'n';
-    if (read(pipeEnds[0], &opened, 1) != 1) opened = 'n';
-    close(pipeEnds[0]);
-    if (opened == 'y') return child;
-    waitpid(child, nullptr, 0);
-    return -1;
-}
-
-void Release(pid_t holder) {
-    if (holder <= 0) return;
-    kill(holder, SIGKILL);
-    waitpid(holder, nullptr, 0);
 }
 
 TEST_F(FileLayerTest, ReadersShareAFileWithOtherProgramsAndAWriterIsAlone) {
@@ -133,6 +126,50 @@ TEST_F(FileLayerTest, ReadersShareAFileWithOtherProgramsAndAWriterIsAlone) {
     EXPECT_EQ(FS_OpenFile("shared.fd", &file, FS_ACCESS_READ, FS_OPEN_EXISTING), RESULT_FAILED);
     EXPECT_EQ(FS_GetLastError(), FS_ERROR_IN_USE);
     EXPECT_STREQ(FS_GetLastErrorText(), "in use by another program");
+    Release(holder);
+}
+
+// Another account that may only read the installed archive holds every lock it can take on it.
+pid_t OtherAccountLocks(const char* path) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        const passwd* nobody = getpwnam("nobody");
+        int fd = -1;
+        if (nobody && setgroups(0, nullptr) == 0 && setresgid(nobody->pw_gid, nobody->pw_gid, nobody->pw_gid) == 0 &&
+            setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) == 0)
+            fd = open(path, O_RDONLY);
+        struct flock shared {};
+        shared.l_type = F_RDLCK;
+        struct flock alone {};
+        alone.l_type = F_WRLCK;
+        // Each lock it may have; a write lock it may not (the file is open only for reading).
+        const bool held = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 && fcntl(fd, F_SETLK, &shared) == 0 &&
+                          fcntl(fd, F_OFD_SETLK, &alone) != 0;
+        const char answer = held ? 'y' : 'n';
+        if (write(pipeEnds[1], &answer, 1) != 1 || !held) _exit(1);
+        pause();
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    char answer = 'n';
+    if (read(pipeEnds[0], &answer, 1) != 1) answer = 'n';
+    close(pipeEnds[0]);
+    if (answer == 'y') return child;
+    waitpid(child, nullptr, 0);
+    return -1;
+}
+
+TEST_F(FileLayerTest, AnAccountThatMayOnlyReadAFileCannotLockItsReadersOut) {
+    if (geteuid() != 0) GTEST_SKIP() << "another account needs root to become";
+    dir.write("Mervane.fd", "archive");
+    ASSERT_EQ(chmod(dir.file("Mervane.fd").c_str(), 0644), 0);
+    const pid_t holder = OtherAccountLocks(dir.file("Mervane.fd").c_str());
+    ASSERT_GT(holder, 0);
+    FileHandle file = nullptr;
+    EXPECT_EQ(FS_OpenFile("Mervane.fd", &file, FS_ACCESS_READ, FS_OPEN_EXISTING), RESULT_OK) << FS_GetLastErrorText();
+    FS_CloseFile(file);
     Release(holder);
 }
 

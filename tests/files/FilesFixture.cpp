@@ -1,8 +1,13 @@
 #include "tests/files/FilesFixture.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "core/Log.h"
 #include "files/FS_DataFile.h"
 #include "files/FS_Main.h"
+#include "platform/PL_File.h"
 
 void FilesTest::SetUp() {
     LOG_SetFileName("Mervane.log");
@@ -20,4 +25,30 @@ int FilesTest::Count(const std::string& text, const std::string& part) {
     int n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
+}
+
+// Another program that opens the file and holds it until killed; -1 when it could not open it.
+pid_t OtherProgramHolds(const char* path, uint32_t access) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        const char opened = PL_OpenFile(path, access, PL_OPEN_EXISTING) != PL_INVALID_FILE ? 'y' : 'n';
+        if (write(pipeEnds[1], &opened, 1) != 1 || opened != 'y') _exit(1);
+        pause();
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    char opened = 'n';
+    if (read(pipeEnds[0], &opened, 1) != 1) opened = 'n';
+    close(pipeEnds[0]);
+    if (opened == 'y') return child;
+    waitpid(child, nullptr, 0);
+    return -1;
+}
+
+void Release(pid_t holder) {
+    if (holder <= 0) return;
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
 }

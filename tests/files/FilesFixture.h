@@ -1,6 +1,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
+#include <cstdint>
 #include <string>
 
 #include "tests/support/TestDir.h"
@@ -17,3 +20,8 @@ protected:
 
     TestDir dir;
 };
+
+// Another program that opens the file (PL_FILE_READ, PL_FILE_WRITE) and holds it until
+// released; -1 when it could not open it.
+pid_t OtherProgramHolds(const char* path, uint32_t access);
+void Release(pid_t holder);

@@ -65,7 +65,7 @@ TEST_F(SafeSave, AFailedSaveLeavesThePreviousFileAsItWasAndSaysWhy) {
         PL_SetFileFault(c.fault, c.nth, c.error);
         PLR_Save();
         EXPECT_EQ(dir.read("Player.dat"), old);
-        EXPECT_FALSE(dir.exists("Player.dat.tmp"));
+        EXPECT_TRUE(TemporaryFilesIn(dir.path()).empty());
         const std::string log = dir.read("Mervane.log").substr(before.size());
         EXPECT_EQ(log, std::string("ERROR writing \"Player.dat\" failed: ") + c.reason + "\n");
         HS_SetLastName("Old");
@@ -92,7 +92,7 @@ TEST_F(SafeSave, AShortWriteThatGoesOnOrAFailedBackupStillSavesTheWholeRecord) {
     PLR_Save();
     EXPECT_EQ(dir.read("Player.dat.bak"), backup);
     EXPECT_STREQ(dir.read("Player.dat").c_str() + 8, "Later");
-    EXPECT_FALSE(dir.exists("Player.dat.bak.tmp"));
+    EXPECT_TRUE(TemporaryFilesIn(dir.path()).empty());
 }
 
 // Saves in a loop, killed at random moments: whatever the moment, the file is one whole record.
@@ -136,9 +136,11 @@ TEST_F(SafeSave, AKilledSaveLeavesTheOldRecordOrTheNewOne) {
         const std::string backup = dir.read("Player.dat.bak");
         EXPECT_EQ(backup.size(), 457u) << "round " << round;
     }
-    // What a killed save leaves behind is no file of the game's, and goes with the next save.
+    // What killed saves leave behind is no file of the game's, and goes at the next start.
     HS_SetLastName("After");
     PLR_Save();
-    EXPECT_FALSE(dir.exists("Player.dat.tmp"));
+    EXPECT_STREQ(dir.read("Player.dat").c_str() + 8, "After");
+    CFG_LoadFiles();
+    EXPECT_TRUE(TemporaryFilesIn(dir.path()).empty());
     EXPECT_STREQ(dir.read("Player.dat").c_str() + 8, "After");
 }
