@@ -68,16 +68,8 @@ std::string m_appDataPath(const char* name) {
     return PL_IsPerUserFolder() ? std::string(PL_GetDataFolder()) + name : std::string(name);
 }
 
-// The log cuts its lines to a fixed length and a folder's name may be longer, so it goes in pieces.
-void m_appLogInPieces(uint32_t level, const std::string& text) {
-    const size_t kPiece = 64;
-    for (size_t at = 0; at < text.size(); at += kPiece)
-        LOG_Write((at == 0 ? level : 0) | LOG_FILE, "%.*s", int(kPiece), text.c_str() + at);
-    LOG_Write(LOG_FILE, "\n");
-}
-
 void m_appLogFolder(const char* what, const char* folder) {
-    m_appLogInPieces(LOG_MESSAGE, std::string(what) + " \"" + folder + "\"");
+    LOG_WriteLong(LOG_MESSAGE, (std::string(what) + " \"" + folder + "\"\n").c_str());
 }
 
 void m_appTellNotKept(const char* reason) {
@@ -91,7 +83,7 @@ void m_appTellNotKept(const char* reason) {
 // The player learns at once when nothing will be kept, not only when the scores are gone.
 void m_appReportFolders() {
     if (*PL_GetFolderError()) {
-        m_appLogInPieces(LOG_ERROR, PL_GetFolderError());
+        LOG_WriteLong(LOG_ERROR, (std::string(PL_GetFolderError()) + "\n").c_str());
         m_appTellNotKept(PL_GetFolderError());
     }
     if (*PL_GetDataFolder()) m_appLogFolder("reading data from", PL_GetDataFolder());
@@ -134,7 +126,8 @@ bool m_appOpenArchive() {
         refused += std::string(refused.empty() ? "" : ", ") + kScaledArchives[scale - 2] + " " + FD_GetRefusalReason();
     }
     if (!refused.empty())
-        m_appLogInPieces(unusable ? LOG_WARNING : LOG_MESSAGE, "pictures for large screens not used: " + refused);
+        LOG_WriteLong(unusable ? LOG_WARNING : LOG_MESSAGE,
+                      ("pictures for large screens not used: " + refused + "\n").c_str());
     return true;
 }
 
@@ -355,7 +348,8 @@ void m_appPumpMessages() {
             }
             PL_DispatchMessage(message);
         }
-        if (GS_GetDeviceState() != GS_DEVICE_OK) GS_ResetDevice();
+        // Still lost: no game time passes, and the next frame waits for the device again.
+        if (GS_GetDeviceState() != GS_DEVICE_OK && GS_ResetDevice() != RESULT_OK) return;
         if (m_pausedWhileAway && GM_GetMode() == MODE_STRATEGY) GM_Resume();
         m_pausedWhileAway = false;
     }

@@ -1,5 +1,6 @@
 #include "core/Log.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -101,6 +102,19 @@ void LOG_Write(uint32_t flags, const char* format, ...) {
         }
     }
     va_end(args);
+}
+
+void LOG_WriteLong(uint32_t classFlags, const char* text) {
+    const int kPiece = 64;
+    bool first = true;
+    for (const char* line = text; line && *line;) {
+        const char* end = std::strchr(line, '\n');
+        const int length = int(end ? end - line : std::strlen(line));
+        for (int at = 0; at < length || at == 0; at += kPiece, first = false)
+            LOG_Write((first ? classFlags : 0) | LOG_FILE, "%.*s", std::min(kPiece, length - at), line + at);
+        LOG_Write(LOG_FILE, "\n");
+        line = end ? end + 1 : line + length;
+    }
 }
 
 void LOG_SetOwnerWindow(PL_Window* window) { m_owner = window; }
