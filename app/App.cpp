@@ -56,8 +56,13 @@ struct ShutdownStep {
     void (*run)(int32_t result);
 };
 
+// A lock that cannot be made at all keeps nothing out; the log, opened next, says so.
+bool m_lockFailed = false;
+
 bool m_appTakeInstanceLock() {
-    if (PL_AcquireInstanceLock(kTitle) != PL_LOCK_TAKEN) return true;
+    const PL_LockResult lock = PL_AcquireInstanceLock(kTitle);
+    m_lockFailed = lock == PL_LOCK_FAILED;
+    if (lock != PL_LOCK_TAKEN) return true;
     BOX_PrepareToShow();
     PL_MessageBox(nullptr, "Mervane is already running", "Message");
     return false;
@@ -96,6 +101,10 @@ void m_appReportFolders() {
 bool m_appOpenLog() {
     LOG_SetFileName("Mervane.log");
     LOG_Open(LOG_DEBUGGER);
+    if (m_lockFailed)
+        LOG_WriteLong(LOG_WARNING, (std::string("no instance lock, nothing keeps a second copy out: ") +
+                                    PL_GetInstanceLockFailure() + "\n")
+                                       .c_str());
     m_appReportFolders();
     return true;
 }

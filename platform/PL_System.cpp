@@ -31,6 +31,7 @@ bool g_boxRecordOnly = false;
 bool g_stopwatchRefused = false;
 
 int g_lockFd = -1;
+std::string g_lockFailure;
 }  // namespace
 
 void PL_DebugOutput(const char* text) {
@@ -99,9 +100,14 @@ PL_LockResult PL_AcquireInstanceLock(const char* name) {
     for (const char* p = name; *p; ++p) path += (*p == ' ' || *p == '/') ? '-' : *p;
     path += "-" + std::to_string(getuid()) + ".lock";
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0600);
-    if (fd < 0) return PL_LOCK_FAILED;
+    if (fd < 0) {
+        // A link in its place, never followed, is not a lock either.
+        g_lockFailure = path + ": " + (errno == ELOOP ? "a symbolic link" : std::strerror(errno));
+        return PL_LOCK_FAILED;
+    }
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        g_lockFailure = path + ": not a regular file";
         close(fd);
         return PL_LOCK_FAILED;
     }
@@ -112,6 +118,8 @@ PL_LockResult PL_AcquireInstanceLock(const char* name) {
     g_lockFd = fd;
     return PL_LOCK_OK;
 }
+
+const char* PL_GetInstanceLockFailure() { return g_lockFailure.c_str(); }
 
 void PL_ReleaseInstanceLock() {
     if (g_lockFd < 0) return;

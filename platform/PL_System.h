@@ -37,6 +37,8 @@ enum PL_LockResult { PL_LOCK_OK, PL_LOCK_TAKEN, PL_LOCK_FAILED };
 // A lock the system frees when the process dies, in $XDG_RUNTIME_DIR or else in the
 // player's folder (the data folder when there is none); never through a link.
 PL_LockResult PL_AcquireInstanceLock(const char* name);
+// After PL_LOCK_FAILED: the lock's path and why it could not be made there.
+const char* PL_GetInstanceLockFailure();
 void PL_ReleaseInstanceLock();
 // Inside the platform layer, in a forked child: closes the child's copy of the lock; the
 // parent keeps holding it.

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -174,6 +175,19 @@ TEST_F(App, ASecondCopySaysSoAndLeavesTheFirstCopysFilesAlone) {
     EXPECT_STREQ(PL_GetLastMessageBoxCaption(), "Message");
     EXPECT_EQ(g_steps, joined({"instance lock"}, kShutdownSteps));
     EXPECT_EQ(dir.read("Mervane.log"), "the first copy's log\n");
+}
+
+// Something that is no file where the lock would lie: the game runs, and the log says that
+// nothing keeps a second copy out.
+TEST_F(App, ALockThatCannotBeMadeIsLoggedAndTheGameStillRuns) {
+    const std::string lock = dir.file("Mervane-Demo-" + std::to_string(getuid()) + ".lock");
+    ASSERT_EQ(mkdir(lock.c_str(), 0700), 0);
+    ASSERT_EQ(APP_Startup(), RESULT_OK);
+    APP_Shutdown(RESULT_OK);
+    const std::string log = dir.read("Mervane.log");
+    EXPECT_NE(log.find("WARNING no instance lock, nothing keeps a second copy out: " + lock + ": Is a directory\n"),
+              std::string::npos)
+        << log;
 }
 
 // A start that fails on the data inside the archive tells the player the same way.
