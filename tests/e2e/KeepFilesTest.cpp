@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -15,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <thread>
+#include <vector>
 
 #include "tests/e2e/Art.h"
 #include "tests/e2e/GameRun.h"
@@ -230,6 +233,51 @@ TEST_F(KeepFiles, AnotherUsersFileThatCannotBeReadOrWrittenIsNeverDestroyed) {
             EXPECT_EQ(game.read("Mervane.log").find("not found"), std::string::npos);
         }
         fs::remove_all(base);
+    }
+}
+
+// Another account, which may only read the game's archives, holds an exclusive lock on each of
+// them: the player's game starts and draws all the same.
+TEST_F(KeepFiles, AnotherAccountHoldingTheArchivesLocksLocksNoPlayerOut) {
+    const passwd* nobody = getpwnam("nobody");
+    if (geteuid() != 0 || !nobody || !fs::exists("/usr/bin/setpriv"))
+        GTEST_SKIP() << "another account needs root, the user nobody and setpriv";
+    GameRun game(GR_TestFolder("KeepFiles-LockedByAnotherAccount"));
+    game.write("Mervane.cfg", kWindowed);
+    std::vector<pid_t> holders;
+    for (const char* archive : {"Mervane.fd", "Mervane-2x.fd", "Mervane-3x.fd"}) {
+        const std::string path = game.path(archive);
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                  fs::perms::others_read);
+        holders.push_back(XS_Spawn({"setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
+                                    "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups", "flock",
+                                    "--exclusive", "--no-fork", path, "sleep", "600"},
+                                   {}));
+        ASSERT_GT(holders.back(), 0);
+        // Held once this program's own shared lock of that kind is refused (one it gets, it gives back at once).
+        const int fd = open(path.c_str(), O_RDONLY);
+        bool held = false;
+        for (int i = 0; i < GR_HANG_MS / 20 && !held; ++i) {
+            held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+            if (!held) {
+                flock(fd, LOCK_UN);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        close(fd);
+        ASSERT_TRUE(held) << archive;
+    }
+    ASSERT_TRUE(game.start(*g_x));
+    EXPECT_TRUE(game.waitLog("startup complete\n"));
+    ScreenMap map;
+    EXPECT_TRUE(game.waitWindow(*g_x, map));
+    const std::string log = game.read("Mervane.log");
+    EXPECT_EQ(log.find("in use"), std::string::npos) << log;
+    EXPECT_EQ(log.find("pictures for large screens not used"), std::string::npos) << log;
+    EXPECT_EQ(CloseByBox(game), 2);
+    for (pid_t holder : holders) {
+        kill(holder, SIGKILL);
+        XS_WaitExit(holder, GR_HANG_MS);
     }
 }
 
