@@ -129,43 +129,29 @@ TEST_F(FileLayerTest, ReadersShareAFileWithOtherProgramsAndAWriterIsAlone) {
     Release(holder);
 }
 
-// Another account that may only read the installed archive holds every lock it can take on it.
-pid_t OtherAccountLocks(const char* path) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return -1;
-    const pid_t child = fork();
-    if (child == 0) {
-        const passwd* nobody = getpwnam("nobody");
-        int fd = -1;
-        if (nobody && setgroups(0, nullptr) == 0 && setresgid(nobody->pw_gid, nobody->pw_gid, nobody->pw_gid) == 0 &&
-            setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) == 0)
-            fd = open(path, O_RDONLY);
-        struct flock shared {};
-        shared.l_type = F_RDLCK;
-        struct flock alone {};
-        alone.l_type = F_WRLCK;
-        // Each lock it may have; a write lock it may not (the file is open only for reading).
-        const bool held = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 && fcntl(fd, F_SETLK, &shared) == 0 &&
-                          fcntl(fd, F_OFD_SETLK, &alone) != 0;
-        const char answer = held ? 'y' : 'n';
-        if (write(pipeEnds[1], &answer, 1) != 1 || !held) _exit(1);
-        pause();
-        _exit(0);
-    }
-    close(pipeEnds[1]);
-    char answer = 'n';
-    if (read(pipeEnds[0], &answer, 1) != 1) answer = 'n';
-    close(pipeEnds[0]);
-    if (answer == 'y') return child;
-    waitpid(child, nullptr, 0);
-    return -1;
+// Another account that may only read the installed archive holds every lock it can take on it:
+// an exclusive flock and a POSIX read lock; a write lock it may not have (the file is open only
+// for reading).
+bool TakeEveryLockAsNobody(const char* path) {
+    const passwd* nobody = getpwnam("nobody");
+    if (!nobody || setgroups(0, nullptr) != 0 || setresgid(nobody->pw_gid, nobody->pw_gid, nobody->pw_gid) != 0 ||
+        setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) != 0)
+        return false;
+    const int fd = open(path, O_RDONLY);
+    struct flock shared {};
+    shared.l_type = F_RDLCK;
+    struct flock alone {};
+    alone.l_type = F_WRLCK;
+    return fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 && fcntl(fd, F_SETLK, &shared) == 0 &&
+           fcntl(fd, F_OFD_SETLK, &alone) != 0;
 }
 
 TEST_F(FileLayerTest, AnAccountThatMayOnlyReadAFileCannotLockItsReadersOut) {
     if (geteuid() != 0) GTEST_SKIP() << "another account needs root to become";
     dir.write("Mervane.fd", "archive");
     ASSERT_EQ(chmod(dir.file("Mervane.fd").c_str(), 0644), 0);
-    const pid_t holder = OtherAccountLocks(dir.file("Mervane.fd").c_str());
+    const std::string path = dir.file("Mervane.fd");
+    const pid_t holder = HeldByAnotherProgram([&] { return TakeEveryLockAsNobody(path.c_str()); });
     ASSERT_GT(holder, 0);
     FileHandle file = nullptr;
     EXPECT_EQ(FS_OpenFile("Mervane.fd", &file, FS_ACCESS_READ, FS_OPEN_EXISTING), RESULT_OK) << FS_GetLastErrorText();

@@ -27,24 +27,27 @@ int FilesTest::Count(const std::string& text, const std::string& part) {
     return n;
 }
 
-// Another program that opens the file and holds it until killed; -1 when it could not open it.
-pid_t OtherProgramHolds(const char* path, uint32_t access) {
+pid_t HeldByAnotherProgram(const std::function<bool()>& take) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return -1;
     const pid_t child = fork();
     if (child == 0) {
-        const char opened = PL_OpenFile(path, access, PL_OPEN_EXISTING) != PL_INVALID_FILE ? 'y' : 'n';
-        if (write(pipeEnds[1], &opened, 1) != 1 || opened != 'y') _exit(1);
+        const char taken = take() ? 'y' : 'n';
+        if (write(pipeEnds[1], &taken, 1) != 1 || taken != 'y') _exit(1);
         pause();
         _exit(0);
     }
     close(pipeEnds[1]);
-    char opened = 'n';
-    if (read(pipeEnds[0], &opened, 1) != 1) opened = 'n';
+    char taken = 'n';
+    if (read(pipeEnds[0], &taken, 1) != 1) taken = 'n';
     close(pipeEnds[0]);
-    if (opened == 'y') return child;
+    if (taken == 'y') return child;
     waitpid(child, nullptr, 0);
     return -1;
+}
+
+pid_t OtherProgramHolds(const char* path, uint32_t access) {
+    return HeldByAnotherProgram([&] { return PL_OpenFile(path, access, PL_OPEN_EXISTING) != PL_INVALID_FILE; });
 }
 
 void Release(pid_t holder) {

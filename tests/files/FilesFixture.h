@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "tests/support/TestDir.h"
@@ -21,7 +22,9 @@ protected:
     TestDir dir;
 };
 
-// Another program that opens the file (PL_FILE_READ, PL_FILE_WRITE) and holds it until
-// released; -1 when it could not open it.
+// Another program (a forked child) that does what take does and holds what it took until
+// released; -1 when take failed.
+pid_t HeldByAnotherProgram(const std::function<bool()>& take);
+// One that opens the file (PL_FILE_READ, PL_FILE_WRITE) and holds it; -1 when it could not.
 pid_t OtherProgramHolds(const char* path, uint32_t access);
 void Release(pid_t holder);
