@@ -56,6 +56,9 @@ bool m_plLock(int fd, bool readOnly) {
     lock.l_type = readOnly ? F_RDLCK : F_WRLCK;
     lock.l_whence = SEEK_SET;
     if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
+    // A file system that keeps no locks (a network share without its lock service): the file
+    // opens unlocked, as every other program opens it there.
+    if (errno == ENOLCK || errno == EINVAL) return true;
     // Some systems answer a conflict with EACCES: it is a lock all the same, not a permission.
     if (errno == EACCES) errno = EWOULDBLOCK;
     return false;
