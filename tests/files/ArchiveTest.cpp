@@ -351,7 +351,7 @@ TEST_F(ArchiveTest, LargerPicturesComeFromTheirOwnArchiveWhenItIsWhole) {
             EXPECT_STREQ(FD_GetRefusalReason(), c.reason) << c.path;
         }
     }
-    Release(holder);
+    EndOtherProgram(holder);
     EXPECT_EQ(Log(), logBefore) << "the caller tells a refusal";
     EXPECT_TRUE(FD_HasScale(1));
     EXPECT_TRUE(FD_HasScale(2));

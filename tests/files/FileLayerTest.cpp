@@ -119,14 +119,14 @@ TEST_F(FileLayerTest, ReadersShareAFileWithOtherProgramsAndAWriterIsAlone) {
     FS_CloseFile(file);
     EXPECT_EQ(FS_OpenFile("shared.fd", &file, FS_ACCESS_READWRITE, FS_OPEN_EXISTING), RESULT_FAILED);
     EXPECT_EQ(FS_GetLastError(), FS_ERROR_IN_USE);
-    Release(holder);
+    EndOtherProgram(holder);
 
     holder = OtherProgramHolds("shared.fd", PL_FILE_WRITE);
     EXPECT_GT(holder, 0);
     EXPECT_EQ(FS_OpenFile("shared.fd", &file, FS_ACCESS_READ, FS_OPEN_EXISTING), RESULT_FAILED);
     EXPECT_EQ(FS_GetLastError(), FS_ERROR_IN_USE);
     EXPECT_STREQ(FS_GetLastErrorText(), "in use by another program");
-    Release(holder);
+    EndOtherProgram(holder);
 }
 
 // Another account that may only read the installed archive holds every lock it can take on it:
@@ -156,7 +156,7 @@ TEST_F(FileLayerTest, AnAccountThatMayOnlyReadAFileCannotLockItsReadersOut) {
     FileHandle file = nullptr;
     EXPECT_EQ(FS_OpenFile("Mervane.fd", &file, FS_ACCESS_READ, FS_OPEN_EXISTING), RESULT_OK) << FS_GetLastErrorText();
     FS_CloseFile(file);
-    Release(holder);
+    EndOtherProgram(holder);
 }
 
 TEST_F(FileLayerTest, DispositionsDecideWhetherAMissingFileIsCreated) {

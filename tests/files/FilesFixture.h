@@ -4,9 +4,9 @@
 #include <sys/types.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
+#include "tests/support/OtherProgram.h"
 #include "tests/support/TestDir.h"
 
 // A fresh folder with the game's log open in it and the file layer started.
@@ -22,9 +22,6 @@ protected:
     TestDir dir;
 };
 
-// Another program (a forked child) that does what take does and holds what it took until
-// released; -1 when take failed.
-pid_t HeldByAnotherProgram(const std::function<bool()>& take);
-// One that opens the file (PL_FILE_READ, PL_FILE_WRITE) and holds it; -1 when it could not.
+// Another program that opens the file (PL_FILE_READ, PL_FILE_WRITE) and holds it until
+// ended (EndOtherProgram); -1 when it could not.
 pid_t OtherProgramHolds(const char* path, uint32_t access);
-void Release(pid_t holder);
