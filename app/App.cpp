@@ -58,9 +58,14 @@ struct ShutdownStep {
 
 // One copy of the game per account: a second would write over the first one's files.
 // Where the system has no runtime folder the lock lies with the player's files.
+// A lock that cannot be made at all keeps nothing out; the log, opened next, says so.
+bool m_lockFailed = false;
+
 bool m_appTakeInstanceLock() {
     const char* folder = *APP_GetPlayerFolder() ? APP_GetPlayerFolder() : APP_GetDataFolder();
-    if (PL_TakeAccountLock(kTitle, folder) != PL_LOCK_TAKEN) return true;
+    const PL_LockResult lock = PL_TakeAccountLock(kTitle, folder);
+    m_lockFailed = lock == PL_LOCK_FAILED;
+    if (lock != PL_LOCK_TAKEN) return true;
     BOX_Show(nullptr, "Mervane is already running", "Message");
     return false;
 }
@@ -70,16 +75,8 @@ std::string m_appDataPath(const char* name) {
     return APP_IsPerUserFolder() ? std::string(APP_GetDataFolder()) + name : std::string(name);
 }
 
-// The log cuts its lines to a fixed length and a folder's name may be longer, so it goes in pieces.
-void m_appLogInPieces(uint32_t level, const std::string& text) {
-    const size_t kPiece = 64;
-    for (size_t at = 0; at < text.size(); at += kPiece)
-        LOG_Write((at == 0 ? level : 0) | LOG_FILE, "%.*s", int(kPiece), text.c_str() + at);
-    LOG_Write(LOG_FILE, "\n");
-}
-
 void m_appLogFolder(const char* what, const char* folder) {
-    m_appLogInPieces(LOG_MESSAGE, std::string(what) + " \"" + folder + "\"");
+    LOG_WriteLong(LOG_MESSAGE, (std::string(what) + " \"" + folder + "\"\n").c_str());
 }
 
 void m_appTellNotKept(const char* reason) {
@@ -92,7 +89,7 @@ void m_appTellNotKept(const char* reason) {
 // The player learns at once when nothing will be kept, not only when the scores are gone.
 void m_appReportFolders() {
     if (*APP_GetFolderError()) {
-        m_appLogInPieces(LOG_ERROR, APP_GetFolderError());
+        LOG_WriteLong(LOG_ERROR, (std::string(APP_GetFolderError()) + "\n").c_str());
         m_appTellNotKept(APP_GetFolderError());
     }
     if (*APP_GetDataFolder()) m_appLogFolder("reading data from", APP_GetDataFolder());
@@ -105,6 +102,10 @@ void m_appReportFolders() {
 bool m_appOpenLog() {
     LOG_SetFileName("Mervane.log");
     LOG_Open(LOG_DEBUGGER);
+    if (m_lockFailed)
+        LOG_WriteLong(LOG_WARNING, (std::string("no instance lock, nothing keeps a second copy out: ") +
+                                    PL_GetAccountLockFailure() + "\n")
+                                       .c_str());
     m_appReportFolders();
     return true;
 }
@@ -124,19 +125,19 @@ bool m_appOpenArchive() {
     if (result == RESULT_NOT_OPENED && FS_GetLastError() == FS_ERROR_IN_USE)
         m_failureText = "the game data file Mervane.fd is in use by another program";
     if (result != RESULT_OK) return false;
-    // One line for all of them (a log line is short): a damaged one is a warning, missing ones are only told.
+    // One line for all of them: one that is there but cannot be used is a
+    // warning, missing ones are only told.
     std::string refused;
-    bool damaged = false;
+    bool unusable = false;
     for (int32_t scale = 2; scale <= FD_LARGEST_SCALE; ++scale) {
         const int32_t larger = FD_StartupScaled(scale, m_appDataPath(kScaledArchives[scale - 2]).c_str());
         if (larger == RESULT_OK) continue;
-        damaged = damaged || larger != RESULT_NOT_OPENED;
-        refused += std::string(refused.empty() ? "" : ", ") + kScaledArchives[scale - 2] + " " +
-                   (larger == RESULT_NOT_OPENED ? "missing" : FD_GetRefusal());
+        unusable = unusable || larger != RESULT_NOT_OPENED || FS_GetLastError() != FS_ERROR_MISSING;
+        refused += std::string(refused.empty() ? "" : ", ") + kScaledArchives[scale - 2] + " " + FD_GetRefusalReason();
     }
     if (!refused.empty())
-        LOG_Write((damaged ? LOG_WARNING : LOG_MESSAGE) | LOG_FILE, "pictures for large screens not used: %s\n",
-                  refused.c_str());
+        LOG_WriteLong(unusable ? LOG_WARNING : LOG_MESSAGE,
+                      ("pictures for large screens not used: " + refused + "\n").c_str());
     return true;
 }
 
@@ -356,7 +357,8 @@ void m_appPumpMessages() {
             }
             PL_DispatchMessage(message);
         }
-        if (GS_GetDeviceState() != GS_DEVICE_OK) GS_ResetDevice();
+        // Still lost: no game time passes, and the next frame waits for the device again.
+        if (GS_GetDeviceState() != GS_DEVICE_OK && GS_ResetDevice() != RESULT_OK) return;
         if (m_pausedWhileAway && GM_GetMode() == MODE_STRATEGY) GM_Resume();
         m_pausedWhileAway = false;
     }

@@ -1,5 +1,6 @@
 #include "core/Log.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -48,11 +49,15 @@ void LOG_Open(uint32_t flags) {
     std::remove("Log.txt");
     // Never waits on a FIFO put in the log's place.
     const char* name = m_fileName[0] ? m_fileName : "Log.txt";
-    m_file = PL_CreateTextFile(name);
+    // Nor written through a link: one planted at its name would have another file emptied.
+    bool replacedLink = false;
+    m_file = PL_CreateTextFile(name, &replacedLink);
     if (!m_file || !PL_GetFullPath(name, m_filePath, sizeof m_filePath)) m_filePath[0] = '\0';
     PL_LocalTime t = PL_GetLocalTime();
     LOG_Write(LOG_MESSAGE | LOG_FILE, "log file created %02d/%02d/%02d %02d:%02d:%02d mode:%s\n", t.month, t.day,
               t.year % 100, t.hour, t.minute, t.second, m_verbose ? "verbose" : "normal");
+    if (replacedLink)
+        LOG_Write(LOG_WARNING | LOG_FILE, "\"%s\" was a symbolic link: replaced by a file of its own\n", name);
     m_open = true;
 }
 
@@ -99,6 +104,19 @@ void LOG_Write(uint32_t flags, const char* format, ...) {
     va_end(args);
 }
 
+void LOG_WriteLong(uint32_t classFlags, const char* text) {
+    const int kPiece = 64;
+    bool first = true;
+    for (const char* line = text; line && *line;) {
+        const char* end = std::strchr(line, '\n');
+        const int length = int(end ? end - line : std::strlen(line));
+        for (int at = 0; at < length || at == 0; at += kPiece, first = false)
+            LOG_Write((first ? classFlags : 0) | LOG_FILE, "%.*s", std::min(kPiece, length - at), line + at);
+        LOG_Write(LOG_FILE, "\n");
+        line = end ? end + 1 : line + length;
+    }
+}
+
 void LOG_SetOwnerWindow(PL_Window* window) { m_owner = window; }
 
 void LOG_Close() {
@@ -113,7 +131,7 @@ void LOG_Close() {
     }
     int32_t messages = m_messages + 1, warnings = m_warnings, errors = m_errors;
     LOG_Write(LOG_MESSAGE | LOG_FILE, "M:%d W:%d E:%d\n", messages, warnings, errors);
-    if (m_file) std::fclose(m_file);
+    PL_CloseTextFile(m_file);
     m_file = nullptr;
 }
 

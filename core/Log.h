@@ -26,6 +26,9 @@ void LOG_Open(uint32_t flags);
 #define LOG_FORMAT_CHECK printf
 #endif
 void LOG_Write(uint32_t flags, const char* format, ...) __attribute__((format(LOG_FORMAT_CHECK, 2, 3)));
+// Text of any length to the log file, never cut: line by line, each in pieces that make up
+// one line of the file; the class (LOG_ERROR …) counts once, for the first line.
+void LOG_WriteLong(uint32_t classFlags, const char* text);
 void LOG_SetOwnerWindow(PL_Window* window);
 void LOG_Close();
 

@@ -50,8 +50,9 @@ Archive m_archives[FD_LARGEST_SCALE];
 Archive& m_main = m_archives[0];
 bool m_started = false;
 int32_t m_openCount = 0;
-// Why the last archive checked was refused.
+// Why the last archive checked was refused: in full, and in a few words.
 char m_why[FD_FOLDER_LENGTH + 160];
+char m_reason[200];
 DataFile* m_slots[FD_SLOT_COUNT];
 char m_folder[FD_FOLDER_LENGTH + 1];
 bool m_folderKept = true;
@@ -153,10 +154,16 @@ bool m_fdOpenArchive(Archive& a, const char* archivePath, bool* missing = nullpt
     if (missing) *missing = false;
     if (FS_OpenFile(archivePath, &a.file, FS_ACCESS_READ, FS_OPEN_EXISTING) != RESULT_OK) {
         if (missing) *missing = true;
+        switch (FS_GetLastError()) {
+            case FS_ERROR_MISSING: snprintf(m_reason, sizeof m_reason, "missing"); break;
+            case FS_ERROR_IN_USE: snprintf(m_reason, sizeof m_reason, "in use by another program"); break;
+            default: snprintf(m_reason, sizeof m_reason, "not opened (%s)", FS_GetLastErrorText()); break;
+        }
         return m_fdRefuse("unable to open FD file:\"%s\"", archivePath ? archivePath : "");
     }
     uint32_t fileSize = FS_GetFileSize(a.file);
     if (!m_fdCheckHeader(a, fileSize) || !m_fdReadDirectory(a, fileSize)) {
+        snprintf(m_reason, sizeof m_reason, "damaged (%.160s)", m_why);
         m_fdCloseArchive(a);
         return false;
     }
@@ -233,6 +240,7 @@ int32_t FD_StartupScaled(int32_t scale, const char* archivePath) {
 }
 
 const char* FD_GetRefusal() { return m_why; }
+const char* FD_GetRefusalReason() { return m_reason; }
 
 bool FD_HasScale(int32_t scale) {
     return m_started && scale >= 1 && scale <= FD_LARGEST_SCALE && m_archives[scale - 1].open;

@@ -20,6 +20,9 @@ enum : int32_t { FD_LARGEST_SCALE = 3 };
 int32_t FD_StartupScaled(int32_t scale, const char* archivePath);
 // Why the last archive was refused.
 const char* FD_GetRefusal();
+// The same in a few words for a line that names the file: "missing", "in use by another
+// program", "not opened (<the system's words>)" or "damaged (<what is wrong>)".
+const char* FD_GetRefusalReason();
 // 1 is the main archive.
 bool FD_HasScale(int32_t scale);
 

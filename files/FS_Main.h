@@ -69,6 +69,9 @@ const char* FS_GetLastErrorText();
 // over the old one. On failure the old file is untouched, the temporary file is gone and
 // one log line names the file and the reason.
 int32_t FS_ReplaceFile(const char* path, const void* bytes, uint32_t size);
+// Removes the temporary files that saves of path cut short left beside it (regular files
+// only; anything else of such a name is left and logged).
+void FS_RemoveStaleTemporaries(const char* path);
 // The file a symbolic link at path leads to (absolute), existing or not; false when path is
 // no link or leads to something other than a regular file.
 bool FS_GetLinkTarget(const char* path, char* out, uint32_t size);

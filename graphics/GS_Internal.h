@@ -49,8 +49,9 @@ void m_gsReleaseDeviceTextures();
 // A picture a whole scene went by without drawing gives up its texels; its first draw
 // reads and decodes it again. Runs as each scene ends.
 void m_gsDropUndrawnTextures();
-// The textures the device refused at their first draw, each told once in the log.
+// The textures and glyph sheets the device refused at their first draw, each told once in the log.
 void m_gsTellRefusedTextures();
+void m_gsTellRefusedGlyphSheets();
 
 // Screen effects over every occupied sprite slot.
 void m_gsSetAllSpriteBrightness(int32_t level);

@@ -38,6 +38,7 @@ struct MainState {
     int32_t frameRate = 0;
     Timer frameTimer{};
     int32_t textureSet = 1;  // the scale of the pictures the textures were made from
+    bool resetRefusalTold = false;
 };
 
 MainState m_gs;
@@ -179,12 +180,20 @@ void m_gsReadRefreshRate() {
     m_gs.refreshRate = PL_GetDesktopMode(desktop) ? int32_t(desktop.refreshRate) : 60;
 }
 
-void m_gsResetSteps() {
+// A refused reset leaves the device lost, so the game waits and tries again; told once a loss.
+int32_t m_gsResetSteps() {
     GS_ReleaseSpriteTextures();
-    PL_ResetDevice();
+    if (!PL_ResetDevice()) {
+        if (!m_gs.resetRefusalTold) LOG_Write(LOG_ERROR | LOG_FILE, "resetting Direct3D device failed\n");
+        m_gs.resetRefusalTold = true;
+        m_gs.deviceState = GS_DEVICE_LOST;
+        return RESULT_FAILED;
+    }
+    m_gs.resetRefusalTold = false;
     m_gsSetDeviceParams();
     GS_Clear(0xFF000000);
     m_gs.deviceState = GS_DEVICE_OK;
+    return RESULT_OK;
 }
 
 void m_gsShutdownDevice() {
@@ -227,8 +236,13 @@ int32_t GS_Startup(const char* title, void* instance, int32_t width, int32_t hei
     }
     m_gs.deviceCreated = true;
     m_gs.deviceState = GS_DEVICE_OK;
-    // While the pictures decode on other threads, rather than in the first frame.
-    PL_PrepareDrawing();
+    // While the pictures decode on other threads, rather than in the first frame. A device that
+    // cannot draw is no device: the player is told, not shown a black window.
+    if (!PL_PrepareDrawing()) {
+        LOG_Write(LOG_ERROR | LOG_FILE, "creating Direct3D device failed: the driver refused its drawing programs\n");
+        LOG_WriteLong(0, PL_GetDrawingRefusal());
+        return RESULT_FAILED;
+    }
     m_gsSetDeviceParams();
     m_gsReadRefreshRate();
     m_gs.frameCounter = 0;
@@ -288,6 +302,7 @@ int32_t GS_EndScene() {
     // The scene's draws reach the device here, so its refusals and the pictures it drew are known only afterwards.
     const bool ended = m_gs.deviceCreated && PL_EndScene();
     m_gsTellRefusedTextures();
+    m_gsTellRefusedGlyphSheets();
     if (ended) m_gsDropUndrawnTextures();
     return ended ? RESULT_OK : RESULT_FAILED;
 }
@@ -302,9 +317,7 @@ bool GS_IsDeviceReady() {
     return status == PL_DEVICE_READY || status == PL_DEVICE_NOT_RESET;
 }
 
-void GS_ResetDevice() {
-    if (m_gs.deviceCreated) m_gsResetSteps();
-}
+int32_t GS_ResetDevice() { return m_gs.deviceCreated ? m_gsResetSteps() : RESULT_FAILED; }
 
 int32_t GS_GetDeviceState() { return m_gs.deviceState; }
 bool GS_IsPictureShown() { return m_gs.deviceCreated && m_gs.deviceState == GS_DEVICE_OK && PL_IsPictureShown(); }

@@ -70,7 +70,8 @@ void GS_Clear(uint32_t colour);
 
 // True when the device is usable or can be reset now.
 bool GS_IsDeviceReady();
-void GS_ResetDevice();
+// RESULT_FAILED (logged once a loss) while the device cannot be reset yet: it stays lost.
+int32_t GS_ResetDevice();
 int32_t GS_GetDeviceState();
 // The window already shows the last scene drawn: presenting again would change nothing there.
 bool GS_IsPictureShown();

@@ -35,6 +35,7 @@ struct GlyphSheet {
     char file[101];
     PL_Texture* texture;
     int32_t users;
+    bool refusalTold;  // the device's refusal at the first draw is in the log
 };
 
 FontList* m_list = nullptr;
@@ -148,10 +149,20 @@ void m_gsReloadGlyphSheets() {
         PL_Image image;
         // One that cannot be read in the new set keeps the texels it has: the same glyphs, less sharp.
         if (m_gsOpenPicture(sheet.file, &entry) == RESULT_OK && FD_MapFile(entry, &bytes) == RESULT_OK &&
-            PL_DecodePng(bytes, FD_GetFileSize(entry), image))
-            PL_ReplaceTexels(sheet.texture, image, uint32_t(FD_GetFileScale(entry)));
+            PL_DecodePng(bytes, FD_GetFileSize(entry), image) &&
+            PL_ReplaceTexels(sheet.texture, image, uint32_t(FD_GetFileScale(entry))))
+            sheet.refusalTold = false;  // other texels: the device may refuse them anew
+        else LOG_Write(LOG_WARNING | LOG_FILE, "reloading glyph file %s failed, its glyphs kept\n", sheet.file);
         PL_FreeImage(image);
         m_gsCloseEntry(entry);
+    }
+}
+
+void m_gsTellRefusedGlyphSheets() {
+    for (GlyphSheet& sheet : m_sheets) {
+        if (sheet.users == 0 || sheet.refusalTold || !PL_IsTextureRefused(sheet.texture)) continue;
+        LOG_Write(LOG_ERROR | LOG_FILE, "creating texture from %s failed\n", sheet.file);
+        sheet.refusalTold = true;
     }
 }
 

@@ -34,6 +34,7 @@ void CFG_Load() { REC_Load(m_file); }
 void CFG_LoadFiles() {
     PLR_StartRun();
     m_file.toldNotKept = false;
+    m_file.swept = false;
     CFG_Load();
     PLR_Load();
     m_loaded = true;

@@ -41,6 +41,7 @@ bool PLR_IsFirstRun() { return m_firstRun; }
 void PLR_StartRun() {
     m_firstRun = false;
     m_file.toldNotKept = false;
+    m_file.swept = false;
 }
 
 int32_t PLR_GetHighestLevel(int32_t mode) {

@@ -162,6 +162,12 @@ REC_LoadResult m_recUseUntouched(RecordFile& f, const Reason* reason) {
 }  // namespace
 
 REC_LoadResult REC_Load(RecordFile& f) {
+    // Once a run: a save cut short left its temporary file, and the backup's.
+    if (!f.swept && !m_recReadOnly) {
+        FS_RemoveStaleTemporaries(m_recWhere(f).path);
+        FS_RemoveStaleTemporaries(m_recBackupName(f).text);
+    }
+    f.swept = true;
     FileHandle file = nullptr;
     Reason notWritten{}, failure{};
     OpenResult opened = m_recOpen(f.name, &file, &notWritten, &failure);

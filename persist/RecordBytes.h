@@ -27,6 +27,7 @@ struct RecordFile {
     bool known = false;        // onDisk holds what the file holds
     bool keep = true;          // false: this run writes nothing to the file
     bool toldNotKept = false;  // the log has said so already
+    bool swept = false;        // this run removed what saves cut short left
 };
 
 enum REC_LoadResult {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/PL_Device.h"
@@ -69,14 +70,40 @@ void main() {
 }
 )";
 
+// What the driver said about the last program it refused, for the caller's log.
+char m_refusal[2048];
+
+// The driver's own words after what was being done; cut to the buffer.
+void m_plKeepRefusal(const char* doing, GLuint object, bool shader) {
+    int length = std::snprintf(m_refusal, sizeof m_refusal, "%s\n", doing);
+    if (length < 0 || size_t(length) >= sizeof m_refusal) return;
+    GLsizei said = 0;
+    char* rest = m_refusal + length;
+    const GLsizei room = GLsizei(sizeof m_refusal - size_t(length));
+    if (shader) glGetShaderInfoLog(object, room, &said, rest);
+    else glGetProgramInfoLog(object, room, &said, rest);
+    if (said <= 0) std::snprintf(rest, size_t(room), "(the driver gave no reason)");
+    // One line end after the driver's last line, however many it gave.
+    size_t end = std::strlen(m_refusal);
+    while (end > 0 && (m_refusal[end - 1] == '\n' || m_refusal[end - 1] == ' ')) --end;
+    if (end + 1 < sizeof m_refusal) std::memcpy(m_refusal + end, "\n", 2);
+}
+
 GLuint m_plCompile(GLenum kind, const char* head, const char* body) {
     GLuint shader = glCreateShader(kind);
+    if (!shader) {
+        std::snprintf(m_refusal, sizeof m_refusal, "the driver made no shader object\n");
+        return 0;
+    }
     const char* parts[2] = {head, body};
     glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
+        m_plKeepRefusal(kind == GL_VERTEX_SHADER ? "compiling the vertex program failed:"
+                                                 : "compiling the fragment program failed:",
+                        shader, true);
         glDeleteShader(shader);
         return 0;
     }
@@ -95,11 +122,11 @@ bool m_plCreateObjects() {
                                      "out vec4 result;\n#define SAMPLE texture\n#define RESULT result\n"
                                    : "#version 120\nvarying vec4 shade;\nvarying vec2 uv;\nuniform sampler2D picture;\n"
                                      "#define SAMPLE texture2D\n#define RESULT gl_FragColor\n";
+    // The first refusal is the one told.
     GLuint vertex = m_plCompile(GL_VERTEX_SHADER, vertexHead, kVertexBody);
-    GLuint fragment = m_plCompile(GL_FRAGMENT_SHADER, fragmentHead, kFragmentBody);
+    GLuint fragment = vertex ? m_plCompile(GL_FRAGMENT_SHADER, fragmentHead, kFragmentBody) : 0;
     if (!vertex || !fragment) {
         if (vertex) glDeleteShader(vertex);
-        if (fragment) glDeleteShader(fragment);
         return false;
     }
     GLuint program = glCreateProgram();
@@ -114,6 +141,7 @@ bool m_plCreateObjects() {
     GLint linked = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
     if (!linked) {
+        m_plKeepRefusal("linking the drawing program failed:", program, false);
         glDeleteProgram(program);
         return false;
     }
@@ -151,10 +179,12 @@ bool m_plCreateObjects() {
 bool m_plReady() {
     SDL_GLContext current = SDL_GL_GetCurrentContext();
     if (!current) return false;
-    if (m_draw.context == current && m_draw.program) return true;
-    // A new context: objects of an earlier one are gone with it.
+    if (m_draw.context == current) return m_draw.program != 0;
+    // A new context: objects of an earlier one are gone with it. A context that refused the
+    // programs is not asked again every frame.
     m_draw.program = m_draw.vertexArray = m_draw.vertexBuffer = m_draw.indexBuffer = 0;
     m_draw.context = current;
+    m_refusal[0] = '\0';
     PL_ForgetDrawnFrame();
     return m_plCreateObjects();
 }
@@ -366,8 +396,15 @@ PL_PixelRect PL_TakeChangedArea(int32_t width, int32_t height) {
     return changed;
 }
 
-void PL_PrepareDrawing() {
-    if (!m_plReady() || !PL_GetBackBufferFramebuffer()) return;
+bool PL_PrepareDrawing() {
+    if (!m_plReady()) {
+        if (!m_refusal[0]) std::snprintf(m_refusal, sizeof m_refusal, "no OpenGL context is current\n");
+        return false;
+    }
+    if (!PL_GetBackBufferFramebuffer()) {
+        std::snprintf(m_refusal, sizeof m_refusal, "there is no back buffer to draw into\n");
+        return false;
+    }
     // One transparent texel drawn with blending and without, where every frame clears.
     const uint8_t texel[4] = {0, 0, 0, 0};
     GLuint name = 0;
@@ -395,7 +432,10 @@ void PL_PrepareDrawing() {
     glBindTexture(GL_TEXTURE_2D, 0);
     glDeleteTextures(1, &name);
     PL_ForgetDrawnFrame();
+    return true;
 }
+
+const char* PL_GetDrawingRefusal() { return m_refusal; }
 
 bool PL_DrawPicture(uint32_t texture, int32_t targetWidth, int32_t targetHeight, int32_t x, int32_t y, int32_t width,
                     int32_t height, bool smooth, const PL_PixelRect* clip) {

@@ -36,7 +36,11 @@ void PL_FlushDraws();
 
 // Compiles the drawing programs and has the driver build its code for the ways quads
 // are drawn, so the first frame does not wait for that; any time after the device is made.
-void PL_PrepareDrawing();
+// False when the driver refuses the programs (then nothing can be drawn with its context,
+// and it is not asked again) or there is no device.
+bool PL_PrepareDrawing();
+// Why, in lines ending in a line end: what failed, then the driver's own log.
+const char* PL_GetDrawingRefusal();
 
 // On by default; off sends every quad as its own draw call.
 void PL_SetBatching(bool batching);

@@ -39,14 +39,21 @@ PL_FileError PL_GetFileError();
 const char* PL_GetFileErrorText();
 
 // A text file written from empty through stdio (the log); null, and nothing emptied, for
-// anything but a regular file.
-FILE* PL_CreateTextFile(const char* path);
+// anything but a regular file. Never through a symbolic link: a link in its place is removed
+// (the file it leads to stays as it is) and a new file made, and replacedLink says so.
+FILE* PL_CreateTextFile(const char* path, bool* replacedLink);
+void PL_CloseTextFile(FILE* stream);
 
 // A file opened for writing is locked against every other open; one opened only for
-// reading is shared with other programs that only read it. Within this process a
-// second open of an open file always fails. PL_INVALID_FILE on failure, and at once
+// reading is shared with other programs that only read it, and an account that may
+// only read the file can never lock it against them. Within this process a second
+// open of an open file always fails ("open already"). PL_INVALID_FILE on failure, and at once
 // for anything but a regular file.
 PL_FileHandle PL_OpenFile(const char* path, uint32_t access, uint32_t disposition);
+// A new file, open for writing, named stem and PL_UNIQUE_LETTERS letters and digits that
+// no file had (name gets the whole name); never through a link.
+enum { PL_UNIQUE_LETTERS = 6 };
+PL_FileHandle PL_CreateUniqueFile(const char* stem, char* name, size_t size);
 bool PL_CloseFile(PL_FileHandle file);
 // Waits until the file's bytes are on the disk.
 bool PL_SyncFile(PL_FileHandle file);
@@ -60,6 +67,9 @@ bool PL_FileExists(const char* path);
 // The absolute path of the file a symbolic link leads to, which may not exist (yet);
 // false when the path is no link, or leads to something that is not a regular file.
 bool PL_GetLinkTarget(const char* path, char* out, size_t size);
+// Every name in the folder but "." and "..", and whether it is a regular file (a link is
+// not); false when the folder cannot be read.
+bool PL_ListFolder(const char* folder, void (*visit)(const char* name, bool regular, void* context), void* context);
 // Waits until the names in the path's folder (a rename or a new file) are on the disk.
 bool PL_SyncFolderOf(const char* path);
 

@@ -40,6 +40,8 @@ enum PL_LockResult { PL_LOCK_OK, PL_LOCK_TAKEN, PL_LOCK_FAILED };
 // lay a link in its place), never opened through a link. Windows: the session's named
 // mutex "Local\<name>"; folder is not used.
 PL_LockResult PL_TakeAccountLock(const char* name, const char* folder);
+// After PL_LOCK_FAILED: the lock's path and why it could not be made there.
+const char* PL_GetAccountLockFailure();
 void PL_ReleaseAccountLock();
 // Inside the platform layer, in a forked child: closes the child's copy of the lock; the
 // parent keeps holding it.

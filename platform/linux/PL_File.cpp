@@ -1,7 +1,7 @@
 #include "platform/PL_File.h"
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -20,31 +21,47 @@ namespace {
 thread_local int m_lastErrno = 0;
 thread_local bool m_lastNotRegular = false;
 
-// Files open only for reading: their shared locks do not keep out a second open in this process.
-struct ReadOpen {
+// Every open file: within this process a second open of one is refused, whatever the locks say.
+struct OpenFile {
     int fd;
     dev_t device;
     ino_t inode;
 };
-std::mutex m_readOpensLock;
-std::vector<ReadOpen> m_readOpens;
+std::mutex m_opensLock;
+std::vector<OpenFile> m_opens;
 
-// False when the file is open in this process already (a lock of its own refuses every other case).
-bool m_plNoteReadOpen(int fd, const struct stat& info) {
-    std::lock_guard<std::mutex> hold(m_readOpensLock);
-    for (const ReadOpen& open : m_readOpens)
+// False when the file is open in this process already.
+bool m_plNoteOpen(int fd, const struct stat& info) {
+    std::lock_guard<std::mutex> hold(m_opensLock);
+    for (const OpenFile& open : m_opens)
         if (open.device == info.st_dev && open.inode == info.st_ino) return false;
-    m_readOpens.push_back(ReadOpen{fd, info.st_dev, info.st_ino});
+    m_opens.push_back(OpenFile{fd, info.st_dev, info.st_ino});
     return true;
 }
 
-void m_plForgetReadOpen(int fd) {
-    std::lock_guard<std::mutex> hold(m_readOpensLock);
-    for (size_t i = 0; i < m_readOpens.size(); ++i)
-        if (m_readOpens[i].fd == fd) {
-            m_readOpens.erase(m_readOpens.begin() + static_cast<std::ptrdiff_t>(i));
+void m_plForgetOpen(int fd) {
+    std::lock_guard<std::mutex> hold(m_opensLock);
+    for (size_t i = 0; i < m_opens.size(); ++i)
+        if (m_opens[i].fd == fd) {
+            m_opens.erase(m_opens.begin() + static_cast<std::ptrdiff_t>(i));
             return;
         }
+}
+
+// An open file description lock over the whole file. A write lock needs the file open for
+// writing, so an account that may only read a file can only share it: it never keeps the
+// file's readers out. The lock lasts as long as the open does.
+bool m_plLock(int fd, bool readOnly) {
+    struct flock lock {};
+    lock.l_type = readOnly ? F_RDLCK : F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
+    // A file system that keeps no locks (a network share without its lock service): the file
+    // opens unlocked, as every other program opens it there.
+    if (errno == ENOLCK || errno == EINVAL) return true;
+    // Some systems answer a conflict with EACCES: it is a lock all the same, not a permission.
+    if (errno == EACCES) errno = EWOULDBLOCK;
+    return false;
 }
 
 bool m_plFail(int error) {
@@ -110,7 +127,9 @@ const char* PL_GetFileErrorText() {
     return strerror(m_lastErrno);
 }
 
-PL_FileHandle PL_OpenFile(const char* path, uint32_t access, uint32_t disposition) {
+namespace {
+// extra: more open flags (O_NOFOLLOW).
+PL_FileHandle m_plOpen(const char* path, uint32_t access, uint32_t disposition, int extra) {
     int creation = 0;
     if (!path || !m_plCreationFlags(disposition, &creation)) {
         m_plFail(EINVAL);
@@ -120,7 +139,7 @@ PL_FileHandle PL_OpenFile(const char* path, uint32_t access, uint32_t dispositio
     // Without blocking: opening a FIFO would wait for a writer, a device for its hardware.
     int fd;
     do {
-        fd = open(native.c_str(), m_plOpenFlags(access) | creation | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+        fd = open(native.c_str(), m_plOpenFlags(access) | creation | extra | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         m_plFailWithErrno();
@@ -129,42 +148,98 @@ PL_FileHandle PL_OpenFile(const char* path, uint32_t access, uint32_t dispositio
         return PL_INVALID_FILE;
     }
     struct stat info;
-    bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    // Readers share across programs (every player reads one installed archive); a writer is alone.
-    const bool readOnly = (access & PL_FILE_WRITE) == 0;
-    if (!regular || flock(fd, (readOnly ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         m_plFailWithErrno();
-        m_lastNotRegular = !regular;
+        m_lastNotRegular = true;
         close(fd);
         return PL_INVALID_FILE;
     }
-    if (readOnly && !m_plNoteReadOpen(fd, info)) {
+    if (!m_plNoteOpen(fd, info)) {
         m_plFail(EBUSY);
         close(fd);
         return PL_INVALID_FILE;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Readers share across programs (every player reads one installed archive); a writer is alone.
     // Emptying waits for the lock, so a refused open never destroys another opener's file.
-    bool empty = disposition == PL_CREATE_ALWAYS || disposition == PL_TRUNCATE_EXISTING;
-    if (empty && ftruncate(fd, 0) != 0) {
+    const bool empty = disposition == PL_CREATE_ALWAYS || disposition == PL_TRUNCATE_EXISTING;
+    if (!m_plLock(fd, (access & PL_FILE_WRITE) == 0) || (empty && ftruncate(fd, 0) != 0)) {
         m_plFailWithErrno();
+        m_plForgetOpen(fd);
         close(fd);
         return PL_INVALID_FILE;
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 
-FILE* PL_CreateTextFile(const char* path) {
-    PL_FileHandle file = PL_OpenFile(path, PL_FILE_WRITE, PL_CREATE_ALWAYS);
+bool m_plIsLink(const char* path) {
+    struct stat info;
+    return lstat(m_plNative(path).c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+}  // namespace
+
+PL_FileHandle PL_OpenFile(const char* path, uint32_t access, uint32_t disposition) {
+    return m_plOpen(path, access, disposition, 0);
+}
+
+FILE* PL_CreateTextFile(const char* path, bool* replacedLink) {
+    if (replacedLink) *replacedLink = false;
+    PL_FileHandle file = m_plOpen(path, PL_FILE_WRITE, PL_CREATE_ALWAYS, O_NOFOLLOW);
+    if (file == PL_INVALID_FILE && m_lastErrno == ELOOP && m_plIsLink(path) && PL_RemoveFile(path)) {
+        // Only the link goes; a new one laid in its place meanwhile fails the exclusive create.
+        file = m_plOpen(path, PL_FILE_WRITE, PL_CREATE_NEW, O_NOFOLLOW);
+        if (replacedLink) *replacedLink = file != PL_INVALID_FILE;
+    }
     if (file == PL_INVALID_FILE) return nullptr;
     FILE* stream = fdopen(file, "w");
-    if (!stream) close(file);
+    if (!stream) PL_CloseFile(file);
     return stream;
+}
+
+PL_FileHandle PL_CreateUniqueFile(const char* stem, char* name, size_t size) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    static uint32_t counter = 0;
+    uint32_t seed = uint32_t(getpid()) * 2654435761u ^ uint32_t(time(nullptr));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        uint32_t mix = (seed + ++counter * 40503u) * 2246822519u;
+        char letters[PL_UNIQUE_LETTERS + 1];
+        for (int i = 0; i < PL_UNIQUE_LETTERS; ++i, mix /= 36) letters[i] = kLetters[mix % 36];
+        letters[PL_UNIQUE_LETTERS] = '\0';
+        const int length = std::snprintf(name, size, "%s%s", stem, letters);
+        if (length < 0 || size_t(length) >= size) {
+            m_plFail(ENAMETOOLONG);
+            return PL_INVALID_FILE;
+        }
+        // Exclusive and never through a link: whatever has the name already is left alone.
+        PL_FileHandle file = m_plOpen(name, PL_FILE_WRITE, PL_CREATE_NEW, O_NOFOLLOW);
+        if (file != PL_INVALID_FILE || (m_lastErrno != EEXIST && m_lastErrno != ELOOP)) return file;
+    }
+    return PL_INVALID_FILE;
+}
+
+bool PL_ListFolder(const char* folder, void (*visit)(const char* name, bool regular, void* context), void* context) {
+    DIR* listing = opendir(m_plNative(folder).c_str());
+    if (!listing) return m_plFailWithErrno();
+    while (const dirent* entry = readdir(listing)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        struct stat info;
+        const bool regular = fstatat(dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                             S_ISREG(info.st_mode);
+        visit(entry->d_name, regular, context);
+    }
+    closedir(listing);
+    return true;
+}
+
+void PL_CloseTextFile(FILE* stream) {
+    if (!stream) return;
+    m_plForgetOpen(fileno(stream));
+    std::fclose(stream);
 }
 
 bool PL_CloseFile(PL_FileHandle file) {
     if (file < 0) return false;
-    m_plForgetReadOpen(file);
+    m_plForgetOpen(file);
     return close(file) == 0 || m_plFailWithErrno();
 }
 

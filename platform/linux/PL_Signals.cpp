@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <initializer_list>
 #include <new>
 #include <thread>
 
@@ -38,32 +37,49 @@ sigset_t m_plEndSignals() {
     return set;
 }
 
-// What the game would not hand to a program it starts (every close-on-exec descriptor: its
-// files, its lock, its display) a forked helper does not hold either.
-void m_plCloseKeptDescriptors() {
+// Only the child the box's own call forks is the box's: a library that forks for its own ends
+// (the session bus starts a helper so at video start-up) gets its child as the system makes it.
+// Set by the thread that shows the box, around the box.
+thread_local bool m_showingBox = false;
+// The highest descriptor open in the parent just before the box's fork.
+int m_highestDescriptor = -1;
+
+int m_plHighestDescriptor() {
+    int highest = -1;
     DIR* dir = opendir("/proc/self/fd");
-    if (!dir) return;
-    const int own = dirfd(dir);
+    if (!dir) return int(sysconf(_SC_OPEN_MAX)) - 1;
     while (dirent* entry = readdir(dir)) {
         char* end = nullptr;
         const long fd = std::strtol(entry->d_name, &end, 10);
-        if (end == entry->d_name || *end || fd <= 2 || fd == own) continue;
-        const int flags = fcntl(int(fd), F_GETFD);
-        if (flags >= 0 && (flags & FD_CLOEXEC)) close(int(fd));
+        if (end != entry->d_name && !*end && fd > highest) highest = int(fd);
     }
     closedir(dir);
+    return highest;
 }
 
-void m_plBeforeFork() { m_parent = getpid(); }
+// In the parent, where anything may be done: what the child will need to know.
+void m_plBeforeFork() {
+    if (!m_showingBox) return;
+    m_parent = getpid();
+    m_highestDescriptor = m_plHighestDescriptor();
+}
 
-// A child (SDL shows its box from one) dies with the game, hears end signals as any program
-// does, and holds no lock of the game's.
+// The box's child dies with the game, hears end signals as any program does, and holds no
+// lock or file of the game's: what the game would not hand to a program it starts (every
+// close-on-exec descriptor: its files, its lock, its display) it does not hold either. Only
+// calls that are safe in a forked child of a threaded program.
 void m_plInForkedChild() {
+    if (!m_showingBox) return;
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != m_parent) _exit(1);
     PL_CloseAccountLockCopy();
-    m_plCloseKeptDescriptors();
-    for (int s : kEndSignals) signal(s, SIG_DFL);
+    for (int fd = 3; fd <= m_highestDescriptor; ++fd) {
+        const int flags = fcntl(fd, F_GETFD);
+        if (flags >= 0 && (flags & FD_CLOEXEC)) close(fd);
+    }
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    for (int s : kEndSignals) sigaction(s, &byDefault, nullptr);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -107,7 +123,9 @@ void PL_CatchEndSignals() {
     std::thread(m_plWatchSignals, set).detach();
 }
 
+// Called on the thread that shows the box, so its fork is the one that is marked.
 void PL_NoteBoxShown(bool shown) {
+    m_showingBox = shown;
     if (!m_child) return;
     m_child->pid.store(0);
     if (shown) m_child->ended.store(false);

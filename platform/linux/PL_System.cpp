@@ -9,11 +9,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 
 namespace {
 int g_lockFd = -1;
+std::string g_lockFailure;
 }  // namespace
 
 void PL_DebugOutput(const char* text) {
@@ -41,9 +43,14 @@ PL_LockResult PL_TakeAccountLock(const char* name, const char* folder) {
     for (const char* p = name; *p; ++p) path += (*p == ' ' || *p == '/') ? '-' : *p;
     path += "-" + std::to_string(getuid()) + ".lock";
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0600);
-    if (fd < 0) return PL_LOCK_FAILED;
+    if (fd < 0) {
+        // A link in its place, never followed, is not a lock either.
+        g_lockFailure = path + ": " + (errno == ELOOP ? "a symbolic link" : std::strerror(errno));
+        return PL_LOCK_FAILED;
+    }
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        g_lockFailure = path + ": not a regular file";
         close(fd);
         return PL_LOCK_FAILED;
     }
@@ -54,6 +61,8 @@ PL_LockResult PL_TakeAccountLock(const char* name, const char* folder) {
     g_lockFd = fd;
     return PL_LOCK_OK;
 }
+
+const char* PL_GetAccountLockFailure() { return g_lockFailure.c_str(); }
 
 void PL_ReleaseAccountLock() {
     if (g_lockFd < 0) return;

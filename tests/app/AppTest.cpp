@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,10 +19,12 @@
 #include "input/Input.h"
 #include "platform/PL_Device.h"
 #include "platform/PL_Events.h"
+#include "platform/PL_File.h"
 #include "platform/PL_System.h"
 #include "platform/PL_SystemAccess.h"
 #include "platform/PL_Window.h"
 #include "tests/support/GameArchive.h"
+#include "tests/support/ForkedProgram.h"
 #include "tests/support/TestDir.h"
 
 namespace {
@@ -174,6 +177,37 @@ TEST_F(App, ASecondCopySaysSoAndLeavesTheFirstCopysFilesAlone) {
     EXPECT_STREQ(PL_GetLastMessageBoxCaption(), "Message");
     EXPECT_EQ(g_steps, joined({"instance lock"}, kShutdownSteps));
     EXPECT_EQ(dir.read("Mervane.log"), "the first copy's log\n");
+}
+
+// Something that is no file where the lock would lie: the game runs, and the log says that
+// nothing keeps a second copy out.
+TEST_F(App, ALockThatCannotBeMadeIsLoggedAndTheGameStillRuns) {
+    const std::string lock = dir.file("Mervane-Demo-" + std::to_string(getuid()) + ".lock");
+    ASSERT_EQ(mkdir(lock.c_str(), 0700), 0);
+    ASSERT_EQ(APP_Startup(), RESULT_OK);
+    APP_Shutdown(RESULT_OK);
+    const std::string log = dir.read("Mervane.log");
+    EXPECT_NE(log.find("WARNING no instance lock, nothing keeps a second copy out: " + lock + ": Is a directory\n"),
+              std::string::npos)
+        << log;
+}
+
+// Another program writes the larger pictures' archive and holds its lock: the log says so, not "missing".
+TEST_F(App, ALargerArchiveInUseIsToldAsInUse) {
+    const std::string archive = dir.read("Mervane.fd");
+    dir.write("Mervane-2x.fd", archive);
+    const std::string path = dir.file("Mervane-2x.fd");
+    const pid_t holder = HeldByAnotherProgram(
+        [&] { return PL_OpenFile(path.c_str(), PL_FILE_WRITE, PL_OPEN_EXISTING) >= 0; });
+    ASSERT_GT(holder, 0);
+    ASSERT_EQ(APP_Startup(), RESULT_OK);
+    APP_Shutdown(RESULT_OK);
+    EndOtherProgram(holder);
+    const std::string log = dir.read("Mervane.log");
+    EXPECT_NE(log.find("WARNING pictures for large screens not used: Mervane-2x.fd in use by another program, "
+                       "Mervane-3x.fd missing\n"),
+              std::string::npos)
+        << log;
 }
 
 // A start that fails on the data inside the archive tells the player the same way.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -154,6 +155,29 @@ TEST(Log, LinesOutsideAnOpenLogAreCountedButNotWritten) {
     LOG_Write(LOG_ERROR | LOG_FILE | LOG_DEBUGGER, "nowhere to go\n");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR nowhere to go\n");
     EXPECT_EQ(LOG_GetCounts().errors, before.errors + 1);
+}
+
+// A link planted at the log's name, leading to another of the player's files or to nowhere:
+// the link goes, the log is a file of its own, and the file it led to stays as it was.
+TEST(Log, ALinkAtTheLogsNameIsReplacedAndWhatItLedToIsLeftAlone) {
+    TestDir dir;
+    dir.write("precious.txt", "the player's words");
+    for (const char* target : {"precious.txt", "nowhere.txt"}) {
+        SCOPED_TRACE(target);
+        std::filesystem::remove(dir.file("Run.log"));
+        std::filesystem::create_symlink(target, dir.file("Run.log"));
+        {
+            LogCapture log(0, "Run.log");
+            LOG_Write(LOG_MESSAGE | LOG_FILE, "written\n");
+        }
+        EXPECT_FALSE(std::filesystem::is_symlink(dir.file("Run.log")));
+        EXPECT_EQ(dir.read("precious.txt"), "the player's words");
+        EXPECT_FALSE(dir.exists("nowhere.txt"));
+        const std::string text = dir.read("Run.log");
+        EXPECT_NE(text.find("WARNING \"Run.log\" was a symbolic link: replaced by a file of its own\n"), std::string::npos)
+            << text;
+        EXPECT_NE(text.find("written\n"), std::string::npos) << text;
+    }
 }
 
 }  // namespace

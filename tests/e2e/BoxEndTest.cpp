@@ -182,15 +182,19 @@ TEST_F(BoxEnd, ASecondEndSignalEndsTheGameAtOnceByItsDefaultAction) {
     EXPECT_TRUE(code == 128 + SIGHUP || code == 128 + SIGTERM) << code;
 }
 
-// Contexts the renderer cannot draw with: one too old for its shaders, one the X server refuses.
+// Contexts the renderer cannot draw with: one too old for its shaders, one whose driver refuses
+// its shaders (never a black window), one the X server refuses.
 TEST_F(BoxEnd, AContextTheRendererCannotUseEndsInTheCouldNotStartBox) {
     struct Case {
         const char* name;
-        const char* setting;
+        std::vector<std::string> settings;
         const char* says;  // on standard error, the debugger output
     } cases[] = {
-        {"GL 1.4", "MESA_GL_VERSION_OVERRIDE=1.4", "has no shaders of GLSL 1.20"},
-        {"refused", "GALLIUM_DRIVER=bogus", "the X server refused the OpenGL driver: "},
+        {"GL 1.4", {"MESA_GL_VERSION_OVERRIDE=1.4"}, "has no shaders of GLSL 1.20"},
+        {"GLSL 1.10",
+         {"MESA_GL_VERSION_OVERRIDE=2.1", "MESA_GLSL_VERSION_OVERRIDE=110"},
+         "the driver refused its drawing programs"},
+        {"refused", {"GALLIUM_DRIVER=bogus"}, "the X server refused the OpenGL driver: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,7 +202,7 @@ TEST_F(BoxEnd, AContextTheRendererCannotUseEndsInTheCouldNotStartBox) {
         GameRun game(dir);
         const std::string errors = dir + "/stderr.txt";
         const pid_t pid = XS_Spawn({"sh", "-c", "exec \"$0\" 2>\"$1\"", game.path("mervane"), errors},
-                                   Environment(Runtime(dir), {c.setting}));
+                                   Environment(Runtime(dir), c.settings));
         ASSERT_GT(pid, 0);
         WindowBox box;
         ASSERT_TRUE(Display().findWindow("Mervane", box, GR_HANG_MS)) << "no message box";

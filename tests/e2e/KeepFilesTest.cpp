@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -15,12 +17,14 @@
 #include <functional>
 #include <map>
 #include <thread>
+#include <vector>
 
 #include "tests/e2e/Art.h"
 #include "tests/e2e/GameRun.h"
 #include "tests/e2e/Layout.h"
 #include "tests/e2e/XSession.h"
 #include "tests/support/Records.h"
+#include "tests/support/TestDir.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -232,6 +236,51 @@ TEST_F(KeepFiles, AnotherUsersFileThatCannotBeReadOrWrittenIsNeverDestroyed) {
     }
 }
 
+// Another account, which may only read the game's archives, holds an exclusive lock on each of
+// them: the player's game starts and draws all the same.
+TEST_F(KeepFiles, AnotherAccountHoldingTheArchivesLocksLocksNoPlayerOut) {
+    const passwd* nobody = getpwnam("nobody");
+    if (geteuid() != 0 || !nobody || !fs::exists("/usr/bin/setpriv"))
+        GTEST_SKIP() << "another account needs root, the user nobody and setpriv";
+    GameRun game(GR_TestFolder("KeepFiles-LockedByAnotherAccount"));
+    game.write("Mervane.cfg", kWindowed);
+    std::vector<pid_t> holders;
+    for (const char* archive : {"Mervane.fd", "Mervane-2x.fd", "Mervane-3x.fd"}) {
+        const std::string path = game.path(archive);
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                  fs::perms::others_read);
+        holders.push_back(XS_Spawn({"setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
+                                    "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups", "flock",
+                                    "--exclusive", "--no-fork", path, "sleep", "600"},
+                                   {}));
+        ASSERT_GT(holders.back(), 0);
+        // Held once this program's own shared lock of that kind is refused (one it gets, it gives back at once).
+        const int fd = open(path.c_str(), O_RDONLY);
+        bool held = false;
+        for (int i = 0; i < GR_HANG_MS / 20 && !held; ++i) {
+            held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+            if (!held) {
+                flock(fd, LOCK_UN);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        close(fd);
+        ASSERT_TRUE(held) << archive;
+    }
+    ASSERT_TRUE(game.start(*g_x));
+    EXPECT_TRUE(game.waitLog("startup complete\n"));
+    ScreenMap map;
+    EXPECT_TRUE(game.waitWindow(*g_x, map));
+    const std::string log = game.read("Mervane.log");
+    EXPECT_EQ(log.find("in use"), std::string::npos) << log;
+    EXPECT_EQ(log.find("pictures for large screens not used"), std::string::npos) << log;
+    EXPECT_EQ(CloseByBox(game), 2);
+    for (pid_t holder : holders) {
+        kill(holder, SIGKILL);
+        XS_WaitExit(holder, GR_HANG_MS);
+    }
+}
+
 TEST_F(KeepFiles, AFifoInAFilesPlaceIsRefusedAndNeverWaitedOn) {
     struct Case {
         const char* file;
@@ -392,8 +441,7 @@ TEST_F(KeepFiles, AFullDiskLeavesEveryFileAsItWas) {
                 EXPECT_FALSE(game.exists("Mervane.cfg"));
                 EXPECT_FALSE(game.exists("Player.dat"));
             }
-            for (const char* left : {"Mervane.cfg.tmp", "Player.dat.tmp", "Mervane.cfg.bak.tmp", "Player.dat.bak.tmp"})
-                EXPECT_FALSE(game.exists(left)) << left;
+            EXPECT_TRUE(TemporaryFilesIn(game.path("")).empty());
         }
         umount(base.c_str());
     }
@@ -511,7 +559,7 @@ TEST_F(KeepFiles, DamagedLinkedAndHugeFilesAreSetAsideOrSavedThroughTheRealStart
              EXPECT_EQ(ReadFile(keep + "/Player.dat"), Player("Linked")) << "the file it leads to holds the save";
              EXPECT_EQ(ReadFile(keep + "/Player.dat.bak")[25], 7) << "the backup lies beside it";
              EXPECT_FALSE(game.exists("Player.dat.bak"));
-             EXPECT_FALSE(fs::exists(keep + "/Player.dat.tmp"));
+             EXPECT_TRUE(TemporaryFilesIn(keep).empty());
          }},
         {"a link to a damaged player file",
          [&](GameRun& game, const std::string& keep) {

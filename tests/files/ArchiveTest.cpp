@@ -8,6 +8,7 @@
 #include "core/Result.h"
 #include "files/FS_DataFile.h"
 #include "files/FS_Main.h"
+#include "platform/PL_File.h"
 #include "tests/files/FilesFixture.h"
 #include "tools/lib/FdPack.h"
 
@@ -325,24 +326,31 @@ TEST_F(ArchiveTest, LargerPicturesComeFromTheirOwnArchiveWhenItIsWhole) {
     EXPECT_EQ(FD_StartupScaled(2, "Mervane-2x.fd"), RESULT_FAILED) << "only after the main archive";
     ASSERT_EQ(FD_Startup("Mervane.fd"), RESULT_OK);
 
+    dir.write("Held-3x.fd", Pack({{".\\Data\\Diff.dat", Bytes("held")}}));
+    OtherProgram holder = OtherProgramHolds("Held-3x.fd", PL_FILE_WRITE);
+    ASSERT_TRUE(holder.holds);
     struct Case {
         int32_t scale;
         const char* path;
         int32_t result;
         const char* refusal;
+        const char* reason;
     } cases[] = {
-        {2, "Mervane-2x.fd", RESULT_OK, nullptr},
-        {3, "Mervane-3x.fd", RESULT_FAILED, "error in file"},
-        {3, "Missing-3x.fd", RESULT_NOT_OPENED, "unable to open FD file:\"Missing-3x.fd\""},
-        {4, "Mervane-2x.fd", RESULT_FAILED, nullptr},
+        {2, "Mervane-2x.fd", RESULT_OK, nullptr, nullptr},
+        {3, "Mervane-3x.fd", RESULT_FAILED, "error in file", "damaged (error in file)"},
+        {3, "Missing-3x.fd", RESULT_NOT_OPENED, "unable to open FD file:\"Missing-3x.fd\"", "missing"},
+        {3, "Held-3x.fd", RESULT_NOT_OPENED, "unable to open FD file:\"Held-3x.fd\"", "in use by another program"},
+        {4, "Mervane-2x.fd", RESULT_FAILED, nullptr, nullptr},
     };
     const std::string logBefore = Log();
     for (const Case& c : cases) {
         EXPECT_EQ(FD_StartupScaled(c.scale, c.path), c.result) << c.path;
         if (c.refusal) {
             EXPECT_STREQ(FD_GetRefusal(), c.refusal) << c.path;
+            EXPECT_STREQ(FD_GetRefusalReason(), c.reason) << c.path;
         }
     }
+    Release(holder);
     EXPECT_EQ(Log(), logBefore) << "the caller tells a refusal";
     EXPECT_TRUE(FD_HasScale(1));
     EXPECT_TRUE(FD_HasScale(2));

@@ -71,10 +71,25 @@ TEST_F(FileLayerTest, SecondOpenOfAnOpenFileFails) {
     // Nor may a refused open empty the file under its owner.
     EXPECT_EQ(FS_OpenFile("shared.bin", &second, FS_ACCESS_WRITE, FS_CREATE_ALWAYS), RESULT_FAILED);
     EXPECT_EQ(dir.read("shared.bin"), "x");
+    EXPECT_STREQ(FS_GetLastErrorText(), "open already");
     FS_CloseFile(first);
     second = OpenRead("shared.bin");
     EXPECT_NE(second, nullptr);
     FS_CloseFile(second);
+}
+
+// Opens that fail after the file was found (emptying a file opened only for reading, a lock
+// taken elsewhere) leave nothing behind that refuses the next open.
+TEST_F(FileLayerTest, AFailedOpenLeavesTheFileFreeForTheNext) {
+    dir.write("record.dat", "kept");
+    for (uint32_t disposition : {FS_CREATE_ALWAYS, FS_TRUNCATE_EXISTING}) {
+        FileHandle file = nullptr;
+        EXPECT_EQ(FS_OpenFile("record.dat", &file, FS_ACCESS_READ, disposition), RESULT_FAILED) << disposition;
+        EXPECT_EQ(dir.read("record.dat"), "kept");
+        file = OpenRead("record.dat");
+        EXPECT_NE(file, nullptr) << disposition;
+        FS_CloseFile(file);
+    }
 }
 
 TEST_F(FileLayerTest, ReadersShareAFileWithOtherProgramsAndAWriterIsAlone) {

@@ -4,6 +4,7 @@
 #include "core/Result.h"
 #include "files/FS_DataFile.h"
 #include "files/FS_Main.h"
+#include "platform/PL_File.h"
 
 void FilesTest::SetUp() {
     LOG_SetFileName("Mervane.log");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "core/Clock.h"
 #include "core/Result.h"
 #include "graphics/GS_Main.h"
@@ -7,6 +9,7 @@
 #include "graphics/GS_Texture.h"
 #include "platform/PL_Device.h"
 #include "platform/PL_DeviceAccess.h"
+#include "platform/PL_Draw.h"
 #include "platform/PL_Texture.h"
 #include "platform/PL_Window.h"
 #include "platform/PL_WindowAccess.h"
@@ -124,6 +127,39 @@ TEST_F(DeviceTest, FrameRateCountsWholeSecondsAndSkipsLostPresents) {
     CLK_SetTicks(1500);
     GS_Present();
     EXPECT_EQ(GS_GetFrameRate(), 7);
+}
+
+// A reset refused while the loss holds keeps the device lost (so no frame is taken for shown)
+// and is told once, however often it is tried.
+TEST_F(DeviceTest, ARefusedResetLeavesTheDeviceLostAndIsToldOnce) {
+    Start();
+    PL_SetDeviceLostForTests(true);
+    GS_Present();
+    ASSERT_EQ(GS_GetDeviceState(), GS_DEVICE_LOST);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        EXPECT_EQ(GS_ResetDevice(), RESULT_FAILED);
+        EXPECT_EQ(GS_GetDeviceState(), GS_DEVICE_LOST);
+    }
+    EXPECT_EQ(Count(Log(), "ERROR resetting Direct3D device failed\n"), 1);
+    PL_SetDeviceLostForTests(false);
+    EXPECT_EQ(GS_ResetDevice(), RESULT_OK);
+    EXPECT_EQ(GS_GetDeviceState(), GS_DEVICE_OK);
+    GS_Present();
+    EXPECT_EQ(GS_GetDeviceState(), GS_DEVICE_OK);
+}
+
+// Its own test entry runs this under a driver that offers only GLSL 1.10, which the drawing
+// programs are not written for: the start fails, with the driver's words in the log.
+TEST_F(DeviceTest, DrawingProgramsTheDriverRefusesFailTheStartWithTheDriversWordsInTheLog) {
+    if (!std::getenv("MESA_GLSL_VERSION_OVERRIDE")) GTEST_SKIP() << "only under MESA_GLSL_VERSION_OVERRIDE=110";
+    Start(false);
+    EXPECT_EQ(StartWith(GS_FORMAT_X8R8G8B8), RESULT_FAILED);
+    const std::string log = Log();
+    EXPECT_EQ(Count(log, "ERROR creating Direct3D device failed: the driver refused its drawing programs\n"), 1) << log;
+    EXPECT_NE(log.find("compiling the vertex program failed:\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("GLSL 1.20 is not supported"), std::string::npos) << log;
+    EXPECT_FALSE(PL_PrepareDrawing()) << "the same context is refused again without a new try";
+    EXPECT_EQ(Count(Log(), "compiling the vertex program failed"), 1);
 }
 
 TEST_F(DeviceTest, ResetIsRefusedWhileDefaultPoolTexturesAreOnTheDevice) {

@@ -5,6 +5,7 @@
 #include "graphics/GS_Text.h"
 #include "platform/PL_Draw.h"
 #include "platform/PL_Texture.h"
+#include "platform/PL_TextureAccess.h"
 #include "tests/graphics/GraphicsFixture.h"
 #include "tools/lib/FontMetrics.h"
 
@@ -211,6 +212,18 @@ TEST_F(TextTest, AStaleCopyOfAReleasedFontIsIgnored) {
     EXPECT_EQ(Pixel(16, 16), kBackground & 0xFFFFFFu);
     GS_ReleaseFont(&copy);
     EXPECT_EQ(GS_GetFontCount(), 1);
+}
+
+// The device refuses the glyph sheet when the text is first drawn: the text is drawn as nothing,
+// and the log says so once, not every frame.
+TEST_F(TextTest, AGlyphSheetRefusedAtItsFirstDrawIsLoggedOnce) {
+    Start();
+    Load();
+    PL_SetTextureUploadsRefusedForTests(true);
+    for (int i = 0; i < 20; ++i) Frame(kBackground, [&] { GS_RenderText(font, "A", GS_Rect{0, 0, 32, 32}); });
+    PL_SetTextureUploadsRefusedForTests(false);
+    EXPECT_EQ(Pixel(16, 16), kBackground & 0xFFFFFFu);
+    EXPECT_EQ(Count(Log(), "ERROR creating texture from GameFont.png failed\n"), 1) << Log();
 }
 
 }  // namespace

@@ -182,7 +182,7 @@ TEST_F(Persist, EachSaveKeepsTheReplacedFileAsTheBackupAndAnUnchangedRecordIsNot
     CFG_SaveFiles();
     EXPECT_STREQ(dir.read("Player.dat.bak").c_str() + 8, "Second");
     EXPECT_STREQ(dir.read("Player.dat").c_str() + 8, "Third");
-    for (const char* left : {"Player.dat.tmp", "Mervane.cfg.tmp", "Player.dat.bak.tmp"}) EXPECT_FALSE(dir.exists(left));
+    EXPECT_TRUE(TemporaryFilesIn(dir.path()).empty());
 }
 
 TEST_F(Persist, FilesThatAreNoFilesAreNeverReadNorWritten) {
@@ -244,8 +244,8 @@ TEST_F(Persist, AFolderThatCannotBeWrittenIsReadAndNothingIsWrittenOrSaidPerFile
     CFG_SetNotKeptObserver(nullptr);
     EXPECT_EQ(dir.read("Mervane.cfg"), cfg);
     EXPECT_EQ(dir.read("Player.dat"), player);
-    for (const char* none : {"Mervane.cfg.bak", "Player.dat.bak", "Mervane.cfg.tmp", "Player.dat.tmp"})
-        EXPECT_FALSE(dir.exists(none)) << none;
+    for (const char* none : {"Mervane.cfg.bak", "Player.dat.bak"}) EXPECT_FALSE(dir.exists(none)) << none;
+    EXPECT_TRUE(TemporaryFilesIn(dir.path()).empty());
     EXPECT_TRUE(g_heard.empty()) << "the folder's own message says it";
     const std::string log = Log();
     EXPECT_EQ(Count(log, "WARNING"), 0) << log;
@@ -292,4 +292,36 @@ TEST_F(Persist, NamesNeverLeaveTheirField) {
     EXPECT_STREQ(e.name, "ABCDEFGHIJKLMNOP");
     HS_GetEntry(2, 1, &e);
     EXPECT_EQ(e.score, 500000);
+}
+
+// Killed saves left temporary files, of this version and earlier ones, and something that is no
+// file stands at such a name: the start removes the files, leaves and names the rest, and saves go on.
+TEST_F(Persist, TheStartRemovesWhatKilledSavesLeftAndNothingInTheWayStopsASave) {
+    dir.write("Mervane.cfg", RecordInts({1, 10, 0, 60, 60}));
+    dir.write("Player.dat", PlayerNamed("Kept"));
+    for (const char* stale : {"Mervane.cfg.tmp", "Player.dat.tmp.a1b2c3", "Player.dat.bak.tmp.zzzzzz"})
+        dir.write(stale, "half a record");
+    std::filesystem::create_directory(dir.file("Player.dat.tmp"));
+    std::filesystem::create_directory(dir.file("Mervane.cfg.tmp.q1w2e3"));
+    for (const char* other : {"notes.tmp", "Player.dat.tmp.toolong7", "Mervane.cfg.tmp.a-b-c-"})
+        dir.write(other, "not the game's");
+    CFG_LoadFiles();
+    for (const char* stale : {"Mervane.cfg.tmp", "Player.dat.tmp.a1b2c3", "Player.dat.bak.tmp.zzzzzz"})
+        EXPECT_FALSE(dir.exists(stale)) << stale;
+    for (const char* other :
+         {"Player.dat.tmp", "Mervane.cfg.tmp.q1w2e3", "notes.tmp", "Player.dat.tmp.toolong7", "Mervane.cfg.tmp.a-b-c-"})
+        EXPECT_TRUE(dir.exists(other)) << other;
+    const std::string log = Log();
+    EXPECT_EQ(Count(log, "removed: a save cut short left it\n"), 3) << log;
+    EXPECT_EQ(Count(log, "left alone: not a regular file\n"), 2) << log;
+    EXPECT_NE(log.find("WARNING \"Player.dat.tmp\" left alone: not a regular file\n"), std::string::npos) << log;
+
+    CFG_SetVolume(7);
+    HS_SetLastName("Saved");
+    CFG_SaveNow();
+    EXPECT_EQ(dir.read("Mervane.cfg"), RecordInts({1, 10, 0, 7, 60}));
+    EXPECT_STREQ(dir.read("Player.dat").c_str() + 8, "Saved");
+    // Loaded again in the same run (a game starts): told once.
+    PLR_Load();
+    EXPECT_EQ(Count(Log(), "left alone: not a regular file\n"), 2);
 }

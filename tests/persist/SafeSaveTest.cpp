@@ -37,7 +37,7 @@ TEST_F(SafeSave, AFailedSaveLeavesThePreviousFileAsItWasAndSaysWhy) {
         PL_SetFileFault(c.fault, c.nth, c.error);
         PLR_Save();
         EXPECT_EQ(dir.read("Player.dat"), old);
-        EXPECT_FALSE(dir.exists("Player.dat.tmp"));
+        EXPECT_TRUE(TemporaryFilesIn(dir.path()).empty());
         const std::string log = dir.read("Mervane.log").substr(before.size());
         EXPECT_EQ(log, std::string("ERROR writing \"Player.dat\" failed: ") + c.reason + "\n");
         HS_SetLastName("Old");
@@ -64,5 +64,5 @@ TEST_F(SafeSave, AShortWriteThatGoesOnOrAFailedBackupStillSavesTheWholeRecord) {
     PLR_Save();
     EXPECT_EQ(dir.read("Player.dat.bak"), backup);
     EXPECT_STREQ(dir.read("Player.dat").c_str() + 8, "Later");
-    EXPECT_FALSE(dir.exists("Player.dat.bak.tmp"));
+    EXPECT_TRUE(TemporaryFilesIn(dir.path()).empty());
 }

@@ -44,3 +44,13 @@ void TestDir::write(const std::string& name, const std::string& bytes) const {
 }
 
 bool TestDir::exists(const std::string& name) const { return fs::exists(file(name)); }
+
+std::vector<std::string> TemporaryFilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".tmp") != std::string::npos) names.push_back(name);
+    }
+    return names;
+}

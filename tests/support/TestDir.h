@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 // A fresh, empty folder for one test, made current while the object lives,
 // so modules that write beside the program write into it.
@@ -20,3 +21,7 @@ private:
     std::string m_path;
     std::string m_previous;
 };
+
+// The names in a folder that are a save's temporary files ("Player.dat.tmp.x1y2z3") or that
+// earlier versions' saves left ("Player.dat.tmp").
+std::vector<std::string> TemporaryFilesIn(const std::string& folder);

@@ -10,8 +10,10 @@
 #include <string>
 
 #include "persist/HighScore.h"
+#include "persist/Config.h"
 #include "persist/Player.h"
 #include "tests/persist/SafeSaveFixture.h"
+#include "tests/support/TestDir.h"
 
 // Saves in a loop, killed at random moments: whatever the moment, the file is one whole record.
 TEST_F(SafeSave, AKilledSaveLeavesTheOldRecordOrTheNewOne) {
@@ -54,9 +56,11 @@ TEST_F(SafeSave, AKilledSaveLeavesTheOldRecordOrTheNewOne) {
         const std::string backup = dir.read("Player.dat.bak");
         EXPECT_EQ(backup.size(), 457u) << "round " << round;
     }
-    // What a killed save leaves behind is no file of the game's, and goes with the next save.
+    // What killed saves leave behind is no file of the game's, and goes at the next start.
     HS_SetLastName("After");
     PLR_Save();
-    EXPECT_FALSE(dir.exists("Player.dat.tmp"));
+    EXPECT_STREQ(dir.read("Player.dat").c_str() + 8, "After");
+    CFG_LoadFiles();
+    EXPECT_TRUE(TemporaryFilesIn(dir.path()).empty());
     EXPECT_STREQ(dir.read("Player.dat").c_str() + 8, "After");
 }
