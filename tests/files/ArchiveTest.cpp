@@ -10,6 +10,7 @@
 #include "files/FS_Main.h"
 #include "platform/PL_File.h"
 #include "tests/files/FilesFixture.h"
+#include "tests/files/OtherProgram.h"
 #include "tools/lib/FdPack.h"
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "core/Result.h"
 #include "files/FS_Main.h"
 #include "tests/files/FilesFixture.h"
 #include "tests/support/ForkedProgram.h"

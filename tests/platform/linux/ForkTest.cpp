@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "platform/PL_Signals.h"
-#include "platform/PL_SignalsAccess.h"
 
 namespace {
 // In the child: bit 0 the close-on-exec descriptor is still open, bit 1 the end signals are still
