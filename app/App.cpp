@@ -114,28 +114,23 @@ bool m_appStartTracker() {
 }
 
 bool m_appStartFiles() { return FS_Startup(FS_SOURCE_DISK) == RESULT_OK; }
-// The pictures at 2× and 3× are for large screens only: without them the game draws at 1×.
-const char* const kScaledArchives[] = {"Mervane-2x.fd", "Mervane-3x.fd"};
 
 bool m_appOpenArchive() {
-    const int32_t result = FD_Startup(m_appDataPath("Mervane.fd").c_str());
+    const int32_t result = FD_Startup(m_appDataPath(FD_GetArtSetArchive(1)).c_str());
     // Another program's lock: the player's copy is sound.
     if (result == RESULT_NOT_OPENED && FS_GetLastError() == FS_ERROR_IN_USE)
         m_failureText = "the game data file Mervane.fd is in use by another program";
     if (result != RESULT_OK) return false;
-    // One line for all of them (a log line is short): a damaged one is a warning, missing ones are only told.
-    std::string refused;
-    bool damaged = false;
+    // The pictures of the larger sets are for large screens only: without them the game draws at 1×.
+    // Each is read and checked when its scale is first chosen; the missing ones are told in one line.
+    std::string missing;
     for (int32_t scale = 2; scale <= FD_LARGEST_SCALE; ++scale) {
-        const int32_t larger = FD_StartupScaled(scale, m_appDataPath(kScaledArchives[scale - 2]).c_str());
-        if (larger == RESULT_OK) continue;
-        damaged = damaged || larger != RESULT_NOT_OPENED;
-        refused += std::string(refused.empty() ? "" : ", ") + kScaledArchives[scale - 2] + " " +
-                   (larger == RESULT_NOT_OPENED ? "missing" : FD_GetRefusal());
+        const char* archive = FD_GetArtSetArchive(scale);
+        if (FD_FindScaled(scale, m_appDataPath(archive).c_str()) == RESULT_OK) continue;
+        missing += std::string(missing.empty() ? "" : ", ") + archive + " missing";
     }
-    if (!refused.empty())
-        LOG_Write((damaged ? LOG_WARNING : LOG_MESSAGE) | LOG_FILE, "pictures for large screens not used: %s\n",
-                  refused.c_str());
+    if (!missing.empty())
+        LOG_Write(LOG_MESSAGE | LOG_FILE, "pictures for large screens not used: %s\n", missing.c_str());
     return true;
 }
 
@@ -313,6 +308,7 @@ const ShutdownStep kShutdown[] = {
 
 // Between frames (a window move, a paint while in the background, going away) the picture is redrawn at once.
 void m_appDrawFrameNow() {
+    GS_FollowShownSize();
     GS_BeginScene();
     BI_DrawBoard();
     UI_Draw();
@@ -403,6 +399,7 @@ void APP_Frame() {
     m_appPumpMessages();
     BI_FrameStep();
     GS_Present();
+    GS_FollowShownSize();
     GS_BeginScene();
     GS_Clear(0xFF000000);
     BI_UpdateBlocks();

@@ -61,15 +61,22 @@ float m_gsDrawnScale(float presentScale) {
 
 // The set drawn texel for texel at that scale; else the smallest whose texels that share of
 // them covers; above them all, the largest there is. At 1 the 1× pictures.
-int32_t m_gsChooseSet(float drawnScale) {
+int32_t m_gsPickSet(float drawnScale) {
     if (drawnScale <= 1.0f) return 1;
     int32_t largest = 1;
     for (int32_t set = 2; set <= FD_LARGEST_SCALE; ++set) {
-        if (!FD_HasScale(set)) continue;
+        if (!FD_IsScaleFound(set)) continue;
         largest = set;
         if (drawnScale == float(set) || drawnScale <= kSharpShare * float(set)) break;
     }
     return largest;
+}
+
+// A set is read and checked when first chosen; one refused then is passed over from then on.
+int32_t m_gsChooseSet(float drawnScale) {
+    int32_t set = m_gsPickSet(drawnScale);
+    while (set > 1 && FD_OpenFoundScale(set) != RESULT_OK) set = m_gsPickSet(drawnScale);
+    return set;
 }
 
 // What the first frame will be presented at, so the right pictures decode ahead: the
@@ -85,14 +92,9 @@ float m_gsFirstPresentScale(uint32_t flags) {
     return std::min(float(width) / float(m_gs.width), float(height) / float(m_gs.height));
 }
 
-// The device draws straight at the presented size (up to the drawn scale) only when the pictures come larger.
-void m_gsFollowPresentScale() {
-    const float drawn = m_gsDrawnScale(PL_GetPresentScale());
-    const int32_t set = m_gsChooseSet(drawn);
-    PL_SetLargestDrawnScale(set > 1 ? drawn : 1.0f);
-    if (set == m_gs.textureSet) return;
+// Every texture and glyph sheet is rebuilt from the new set when next drawn, at the same sizes: nothing moves.
+void m_gsReloadFromArtSet(int32_t set) {
     m_gs.textureSet = set;
-    // Rebuilt from the new set when next drawn, at the same sizes: nothing moves.
     m_gsReleaseAllDeviceTextures();
     m_gsReloadGlyphSheets();
 }
@@ -272,9 +274,17 @@ void GS_Present() {
     }
 }
 
+// The device draws straight at the presented size (up to the drawn scale) only when the pictures come larger.
+void GS_FollowShownSize() {
+    if (!m_gs.deviceCreated) return;
+    const float drawn = m_gsDrawnScale(PL_GetPresentScale());
+    const int32_t set = m_gsChooseSet(drawn);
+    PL_SetLargestDrawnScale(set > 1 ? drawn : 1.0f);
+    if (set != m_gs.textureSet) m_gsReloadFromArtSet(set);
+}
+
 int32_t GS_BeginScene() {
     if (!m_gs.deviceCreated) return RESULT_FAILED;
-    m_gsFollowPresentScale();
     return PL_BeginScene() ? RESULT_OK : RESULT_FAILED;
 }
 

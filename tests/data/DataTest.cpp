@@ -440,8 +440,10 @@ SharpPicture DecodeOverGrey(int32_t scale, const std::string& name) {
 }
 
 void OpenLargerPictures() {
-  ASSERT_EQ(FD_StartupScaled(2, MV_GAME_DIR "/Mervane-2x.fd"), RESULT_OK) << FD_GetRefusal();
-  ASSERT_EQ(FD_StartupScaled(3, MV_GAME_DIR "/Mervane-3x.fd"), RESULT_OK) << FD_GetRefusal();
+  for (int32_t scale = 2; scale <= FD_LARGEST_SCALE; ++scale)
+    ASSERT_EQ(FD_StartupScaled(scale, (std::string(MV_GAME_DIR "/") + FD_GetArtSetArchive(scale)).c_str()),
+              RESULT_OK)
+        << FD_GetRefusal();
 }
 
 }  // namespace
@@ -475,6 +477,7 @@ TEST_F(DataTest, TheWelcomeScreenIsDrawnAtThePresentedSize) {
   auto draw = [](int32_t width, int32_t height) {
     PL_SetPresentAreaForTests(width, height);
     for (int i = 0; i < 2; ++i) {  // the second frame draws with every texture in place
+      GS_FollowShownSize();
       GS_BeginScene();
       GS_Clear(0xFF000000);
       UI_Draw();

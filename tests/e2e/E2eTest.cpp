@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "files/FS_ArtSets.h"
 #include "tests/e2e/Art.h"
 #include "tests/e2e/GameRun.h"
 #include "tests/e2e/Layout.h"
@@ -484,8 +485,7 @@ TEST_F(E2e, FullScreenAt1080pIsDrawnAtItsOwnSizeAsSharpAsAWindowAndClicksStillHi
         GameRun game(folder() + name);
         if (windowed) game.write("Mervane.cfg", Le32({1, 10, 1, 60, 60}));
         if (!larger) {
-            game.remove("Mervane-2x.fd");
-            game.remove("Mervane-3x.fd");
+            for (int32_t scale = 2; scale <= FD_ART_SET_COUNT; ++scale) game.remove(FD_GetArtSetArchive(scale));
         }
         EXPECT_TRUE(game.start(big));
         EXPECT_TRUE(game.waitLog("startup complete\n"));
