@@ -441,7 +441,8 @@ SharpPicture DecodeOverGrey(int32_t scale, const std::string& name) {
 
 void OpenLargerPictures() {
   for (int32_t scale = 2; scale <= FD_LARGEST_SCALE; ++scale)
-    ASSERT_EQ(FD_StartupScaled(scale, (std::string(MV_GAME_DIR "/") + FD_GetArtSetArchive(scale)).c_str()),
+    ASSERT_EQ(FD_StartupScaled(scale,
+                               (std::string(MV_GAME_DIR "/") + FD_GetArtSetArchive(scale)).c_str()),
               RESULT_OK)
         << FD_GetRefusal();
 }
