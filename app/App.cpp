@@ -109,6 +109,7 @@ bool m_appOpenLog() {
 }
 
 bool m_appStartTracker() {
+    PL_ReturnLargeBlocksToSystem();
     MEM_Startup();
     return true;
 }

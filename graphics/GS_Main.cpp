@@ -38,6 +38,7 @@ struct MainState {
     int32_t frameRate = 0;
     Timer frameTimer{};
     int32_t textureSet = 1;  // the scale of the pictures the textures were made from
+    bool frameIncomplete = false;  // a picture it draws is still decoding: the next frame shows it
 };
 
 MainState m_gs;
@@ -184,6 +185,8 @@ void m_gsReadRefreshRate() {
 void m_gsResetSteps() {
     GS_ReleaseSpriteTextures();
     PL_ResetDevice();
+    // A larger set's glyph sheets kept no texels to send again: they are read again.
+    if (m_gs.textureSet > 1) m_gsReloadGlyphSheets();
     m_gsSetDeviceParams();
     GS_Clear(0xFF000000);
     m_gs.deviceState = GS_DEVICE_OK;
@@ -262,6 +265,10 @@ void GS_Shutdown() {
 
 void GS_Present() {
     if (!m_gs.deviceCreated) return;
+    if (m_gs.frameIncomplete) {
+        m_gs.frameIncomplete = false;
+        return;
+    }
     if (!PL_Present()) {
         m_gs.deviceState = GS_DEVICE_LOST;
         return;
@@ -288,13 +295,17 @@ int32_t GS_BeginScene() {
     return PL_BeginScene() ? RESULT_OK : RESULT_FAILED;
 }
 
+int32_t m_gsGetArtSet() { return m_gs.textureSet; }
+void m_gsNoteFrameIncomplete() { m_gs.frameIncomplete = true; }
+
 int32_t m_gsOpenPicture(const char* name, DataFileHandle* entry) {
     if (m_gs.textureSet > 1 && FD_OpenScaledFile(m_gs.textureSet, name, entry) == RESULT_OK) return RESULT_OK;
     return FD_OpenFile(name, entry);
 }
 
 int32_t GS_EndScene() {
-    m_gsEndSceneAhead();
+    // The pictures it asked for are taken by the next frame.
+    if (!m_gs.frameIncomplete) m_gsEndSceneAhead();
     // The scene's draws reach the device here, so its refusals and the pictures it drew are known only afterwards.
     const bool ended = m_gs.deviceCreated && PL_EndScene();
     m_gsTellRefusedTextures();
@@ -317,7 +328,9 @@ void GS_ResetDevice() {
 }
 
 int32_t GS_GetDeviceState() { return m_gs.deviceState; }
-bool GS_IsPictureShown() { return m_gs.deviceCreated && m_gs.deviceState == GS_DEVICE_OK && PL_IsPictureShown(); }
+bool GS_IsPictureShown() {
+    return m_gs.deviceCreated && m_gs.deviceState == GS_DEVICE_OK && !m_gs.frameIncomplete && PL_IsPictureShown();
+}
 
 void GS_SetWindowed(int32_t windowed) {
     if (!m_gs.deviceCreated || !m_gs.params) return;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -129,6 +130,12 @@ void PL_CloseInstanceLockCopy() {
 void PL_RaisePriority() {
     // Best effort: an ordinary user may not raise it, and the game runs anyway.
     if (setpriority(PRIO_PROCESS, 0, -5) != 0) errno = 0;
+}
+
+void PL_ReturnLargeBlocksToSystem() {
+    // A fixed threshold: the C library's own one rises after each large free, and the next
+    // picture then lands in the heap, where a freed one is seldom given back.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 }
 
 bool PL_GetFullPath(const char* name, char* out, size_t size) {
