@@ -128,10 +128,10 @@ bool m_appOpenArchive() {
     for (int32_t scale = 2; scale <= FD_LARGEST_SCALE; ++scale) {
         const char* archive = FD_GetArtSetArchive(scale);
         if (FD_FindScaled(scale, m_appDataPath(archive).c_str()) == RESULT_OK) continue;
-        missing += std::string(missing.empty() ? "" : ", ") + archive + " missing";
+        missing += std::string(missing.empty() ? "" : ", ") + archive;
     }
     if (!missing.empty())
-        LOG_Write(LOG_MESSAGE | LOG_FILE, "pictures for large screens not used: %s\n", missing.c_str());
+        LOG_Write(LOG_MESSAGE | LOG_FILE, "pictures for large screens not used: %s missing\n", missing.c_str());
     return true;
 }
 

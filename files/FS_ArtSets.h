@@ -13,6 +13,7 @@ inline constexpr FD_ArtSet FD_ART_SETS[] = {
     {1, "Mervane.fd"},
     {2, "Mervane-2x.fd"},
     {3, "Mervane-3x.fd"},
+    {4, "Mervane-4x.fd"},
 };
 inline constexpr int32_t FD_ART_SET_COUNT = int32_t(sizeof FD_ART_SETS / sizeof FD_ART_SETS[0]);
 

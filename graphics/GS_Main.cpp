@@ -37,7 +37,7 @@ struct MainState {
     int32_t frameCounter = 0;
     int32_t frameRate = 0;
     Timer frameTimer{};
-    int32_t textureSet = 1;  // the scale of the pictures the textures were made from
+    int32_t textureSet = 1;        // the scale of the pictures the textures were made from
     bool frameIncomplete = false;  // a picture it draws is still decoding: the next frame shows it
 };
 
@@ -45,20 +45,15 @@ MainState m_gs;
 
 // Bilinear filtering keeps a picture's edges steep where it shrinks the texels to at most
 // this share of their size; closer to 1 : 1 the texel grid slides across the pixel grid and
-// softens every edge by up to half a pixel (2× pictures at 1.8 keep 0.81 of an 800 × 600
-// window's steepest edges, 3× pictures 1.0). Never below a half, where it would need mipmaps.
-const float kSharpShare = 0.75f;
-// Drawn larger than 3× (2400 × 1800), a moving frame costs a software renderer more than a
-// refresh (dragging a row at 2880 × 2160, full screen at 3840 × 2160: 56.7 frames/s, 51.6
-// without vsync; 2400 × 1800 kept 59.8 and 59.9): beyond it the frame is drawn at 2× and
-// the present scales it.
-const float kLargestDrawnScale = 3.0f;
-const float kCheaperDrawnScale = 2.0f;
+// softens every edge by up to half a pixel. Full screen, against an 800 × 600 window's steepest
+// edges: 2× pictures at 1.8 keep 0.80, 3× ones 1.0; 3× at 2.4 keep 0.91, 4× at 3.6 0.87, where
+// 2× pictures drawn at 2× and stretched by the present kept 0.55. Never below a half, where it
+// would need mipmaps.
+const float kSharpShare = 0.8f;
 
-// The scale the frame is drawn at for a present scale.
-float m_gsDrawnScale(float presentScale) {
-    return presentScale > kLargestDrawnScale ? kCheaperDrawnScale : presentScale;
-}
+// The scale the frame is drawn at for a present scale: at most the largest set's, beyond which
+// the present stretches it.
+float m_gsDrawnScale(float presentScale) { return std::min(presentScale, float(FD_LARGEST_SCALE)); }
 
 // The set drawn texel for texel at that scale; else the smallest whose texels that share of
 // them covers; above them all, the largest there is. At 1 the 1× pictures.

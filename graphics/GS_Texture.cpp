@@ -157,8 +157,8 @@ PL_Texture* GS_GetTexture(Texture handle) {
     const bool fromLargerSet = FD_GetFileScale(entry) > 1;
     m_gsCloseEntry(entry);
     if (!device && fromLargerSet) {
-        LOG_Write(LOG_WARNING | LOG_FILE, "texture \"%s\" drawn from its 1x picture: the larger one could not be used\n",
-                  texture->name);
+        LOG_Write(LOG_WARNING | LOG_FILE,
+                  "texture \"%s\" drawn from its 1x picture: the larger one could not be used\n", texture->name);
         texture->drawnFromOneX = true;
         return GS_GetTexture(handle);
     }

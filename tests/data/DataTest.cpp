@@ -502,13 +502,12 @@ TEST_F(DataTest, TheWelcomeScreenIsDrawnAtThePresentedSize) {
     EXPECT_LE(SH_MeanDifference(SH_BoxDown(frame, 800, 600), today), 8.0) << scale;
     EXPECT_GE(SH_SteepestEdges(frame, scale), 0.85 * edges) << scale;
   }
+  // Full screen on the common desktops: drawn at the picture's shown size, 1440, 1920 and 2880 wide.
   for (auto size : {std::pair{1920, 1080}, std::pair{2560, 1440}, std::pair{3840, 2160}}) {
     const SharpPicture frame = draw(size.first, size.second);
-    const double scale = double(frame.width) / 800;
-    fprintf(stderr, "EXPLORE %dx%d drawn %dx%d edges %.3f\n", size.first, size.second, frame.width, frame.height,
-            SH_SteepestEdges(frame, scale) / edges);
+    const double scale = double(frame.height) / 600;
+    EXPECT_EQ(frame.width, size.second * 4 / 3) << size.first;
+    EXPECT_GE(SH_SteepestEdges(frame, scale), 0.85 * edges) << size.first;
   }
-  // Beyond 3× a moving frame would cost too much: drawn at 2× from the 2× pictures, the present scales it.
-  EXPECT_EQ(draw(3840, 2160).width, 1600);
   PL_SetPresentAreaForTests(0, 0);
 }

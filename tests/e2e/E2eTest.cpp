@@ -497,7 +497,10 @@ TEST_F(E2e, FullScreenAtEachSizeIsAsSharpAsAWindowAndClicksStillHit) {
         EXPECT_EQ(told != std::string::npos, !larger) << log;
         if (!larger) {
             EXPECT_EQ(log.find(line, told + 1), std::string::npos) << "one line";
-            EXPECT_NE(log.find(line + "Mervane-2x.fd missing, Mervane-3x.fd missing\n"), std::string::npos) << log;
+            std::string missing;
+            for (int32_t scale = 2; scale <= FD_ART_SET_COUNT; ++scale)
+                missing += std::string(missing.empty() ? "" : ", ") + FD_GetArtSetArchive(scale);
+            EXPECT_NE(log.find(line + missing + " missing\n"), std::string::npos) << log;
         }
         if (windowed || !larger) {
             kill(game.pid(), SIGTERM);

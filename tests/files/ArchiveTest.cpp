@@ -335,7 +335,7 @@ TEST_F(ArchiveTest, LargerPicturesComeFromTheirOwnArchiveWhenItIsWhole) {
         {2, "Mervane-2x.fd", RESULT_OK, nullptr},
         {3, "Mervane-3x.fd", RESULT_FAILED, "error in file"},
         {3, "Missing-3x.fd", RESULT_NOT_OPENED, "unable to open FD file:\"Missing-3x.fd\""},
-        {4, "Mervane-2x.fd", RESULT_FAILED, nullptr},
+        {FD_LARGEST_SCALE + 1, "Mervane-2x.fd", RESULT_FAILED, nullptr},
     };
     const std::string logBefore = Log();
     for (const Case& c : cases) {
