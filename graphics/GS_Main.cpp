@@ -260,10 +260,7 @@ void GS_Shutdown() {
 
 void GS_Present() {
     if (!m_gs.deviceCreated) return;
-    if (m_gs.frameIncomplete) {
-        m_gs.frameIncomplete = false;
-        return;
-    }
+    if (m_gs.frameIncomplete) return;
     if (!PL_Present()) {
         m_gs.deviceState = GS_DEVICE_LOST;
         return;
@@ -287,6 +284,7 @@ void GS_FollowShownSize() {
 
 int32_t GS_BeginScene() {
     if (!m_gs.deviceCreated) return RESULT_FAILED;
+    m_gs.frameIncomplete = false;
     return PL_BeginScene() ? RESULT_OK : RESULT_FAILED;
 }
 
