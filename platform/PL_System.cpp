@@ -134,8 +134,9 @@ void PL_RaisePriority() {
 
 void PL_ReturnLargeBlocksToSystem() {
     // A fixed threshold: the C library's own one rises after each large free, and the next
-    // picture then lands in the heap, where a freed one is seldom given back.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // picture then lands in the heap, where a freed one is seldom given back. Not lower: the
+    // blocks a frame takes and gives back would then go to the system and back every frame.
+    mallopt(M_MMAP_THRESHOLD, 2 * 1024 * 1024);
 }
 
 bool PL_GetFullPath(const char* name, char* out, size_t size) {
