@@ -43,13 +43,15 @@ struct MainState {
 
 MainState m_gs;
 
-// Bilinear filtering keeps a picture's edges steep where it shrinks the texels to at most
-// this share of their size; closer to 1 : 1 the texel grid slides across the pixel grid and
-// softens every edge by up to half a pixel. Full screen, against an 800 × 600 window's steepest
-// edges: 2× pictures at 1.8 keep 0.80, 3× ones 1.0; 3× at 2.4 keep 0.91, 4× at 3.6 0.87, where
-// 2× pictures drawn at 2× and stretched by the present kept 0.55. Never below a half, where it
-// would need mipmaps.
-const float kSharpShare = 0.8f;
+// The smallest set whose texels the drawn scale shrinks to at most this share is taken. Bilinear
+// filtering keeps edges steep down to about 0.8 of the texels; between 7/8 and 1 the device
+// samples the nearest texel instead, which keeps them steep too (PL_Draw.cpp). Full screen,
+// against an 800 × 600 window's steepest edges: 2× pictures at 1.8 keep 1.05 point-sampled
+// (0.80 filtered), 3× ones at 2.4 0.90, 4× ones at 3.6 1.06 (0.87 filtered), where 2× pictures
+// drawn at 2× and stretched by the present kept 0.55. The smaller set costs less: at 1920 × 1080
+// 138 MiB resident instead of 154, and 4.4 ms of CPU per dragged frame instead of 6. Never below
+// a half, where filtering would need mipmaps.
+const float kSharpShare = 0.9f;
 
 // The scale the frame is drawn at for a present scale: at most the largest set's, beyond which
 // the present stretches it.
@@ -63,7 +65,7 @@ int32_t m_gsPickSet(float drawnScale) {
     for (int32_t set = 2; set <= FD_LARGEST_SCALE; ++set) {
         if (!FD_IsScaleFound(set)) continue;
         largest = set;
-        if (drawnScale == float(set) || drawnScale <= kSharpShare * float(set)) break;
+        if (drawnScale == float(set) || drawnScale <= kSharpShare * float(set) + 1e-4f) break;
     }
     return largest;
 }
