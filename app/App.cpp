@@ -111,33 +111,29 @@ bool m_appOpenLog() {
 }
 
 bool m_appStartTracker() {
+    PL_ReturnLargeBlocksToSystem();
     MEM_Startup();
     return true;
 }
 
 bool m_appStartFiles() { return FS_Startup(FS_SOURCE_DISK) == RESULT_OK; }
-// The pictures at 2× and 3× are for large screens only: without them the game draws at 1×.
-const char* const kScaledArchives[] = {"Mervane-2x.fd", "Mervane-3x.fd"};
 
 bool m_appOpenArchive() {
-    const int32_t result = FD_Startup(m_appDataPath("Mervane.fd").c_str());
+    const int32_t result = FD_Startup(m_appDataPath(FD_GetArtSetArchive(1)).c_str());
     // Another program's lock: the player's copy is sound.
     if (result == RESULT_NOT_OPENED && FS_GetLastError() == FS_ERROR_IN_USE)
         m_failureText = "the game data file Mervane.fd is in use by another program";
     if (result != RESULT_OK) return false;
-    // One line for all of them: one that is there but cannot be used is a
-    // warning, missing ones are only told.
-    std::string refused;
-    bool unusable = false;
+    // The pictures of the larger sets are for large screens only: without them the game draws at 1×.
+    // Each is read and checked when its scale is first chosen; the missing ones are told in one line.
+    std::string missing;
     for (int32_t scale = 2; scale <= FD_LARGEST_SCALE; ++scale) {
-        const int32_t larger = FD_StartupScaled(scale, m_appDataPath(kScaledArchives[scale - 2]).c_str());
-        if (larger == RESULT_OK) continue;
-        unusable = unusable || larger != RESULT_NOT_OPENED || FS_GetLastError() != FS_ERROR_MISSING;
-        refused += std::string(refused.empty() ? "" : ", ") + kScaledArchives[scale - 2] + " " + FD_GetRefusalReason();
+        const char* archive = FD_GetArtSetArchive(scale);
+        if (FD_FindScaled(scale, m_appDataPath(archive).c_str()) == RESULT_OK) continue;
+        missing += std::string(missing.empty() ? "" : ", ") + archive;
     }
-    if (!refused.empty())
-        LOG_WriteLong(unusable ? LOG_WARNING : LOG_MESSAGE,
-                      ("pictures for large screens not used: " + refused + "\n").c_str());
+    if (!missing.empty())
+        LOG_Write(LOG_MESSAGE | LOG_FILE, "pictures for large screens not used: %s missing\n", missing.c_str());
     return true;
 }
 
@@ -314,6 +310,7 @@ const ShutdownStep kShutdown[] = {
 
 // Between frames (a window move, a paint while in the background, going away) the picture is redrawn at once.
 void m_appDrawFrameNow() {
+    GS_FollowShownSize();
     GS_BeginScene();
     BI_DrawBoard();
     UI_Draw();
@@ -405,6 +402,7 @@ void APP_Frame() {
     m_appPumpMessages();
     BI_FrameStep();
     GS_Present();
+    GS_FollowShownSize();
     GS_BeginScene();
     GS_Clear(0xFF000000);
     BI_UpdateBlocks();

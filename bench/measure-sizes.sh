@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # bench/measure.sh's figures on other screens, the game full screen on each: where the picture is
-# drawn at the size it is shown at, a moving frame costs more. By default 1920x1080 and 3840x2160
-# (present scales 1.8 and 3.6), and 800x600, 1600x1200, 2400x1800 (scales 1, 2 and 3) for start-up
+# drawn at the size it is shown at, a moving frame costs more. By default 1920x1080, 2560x1440 and
+# 3840x2160 (present scales 1.8, 2.4 and 3.6), and 800x600, 1600x1200, 2400x1800 (scales 1, 2 and 3) for start-up
 # and memory beside the 800 x 600 of their goals. With a second build folder its program runs
 # beside this one's on each screen ("before"), over its own game data.
 # Usage: bench/measure-sizes.sh [build folder] [runs] [before build folder] [WxH ...]
@@ -13,7 +13,7 @@ runs="${2:-3}"
 before="${3:-}"
 shift $(( $# < 3 ? $# : 3 ))
 sizes=("$@")
-[ ${#sizes[@]} -gt 0 ] || sizes=(1920x1080 3840x2160 800x600 1600x1200 2400x1800)
+[ ${#sizes[@]} -gt 0 ] || sizes=(1920x1080 2560x1440 3840x2160 800x600 1600x1200 2400x1800)
 [ -f "$build/build.ninja" ] || [ -f "$build/Makefile" ] || cmake -S "$root" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" --target mervane_measured mv_measure mv_bare_window game_data -- -j4 >/dev/null
 work="$(mktemp -d "${TMPDIR:-/tmp}/mervane-sizes.XXXXXX")"

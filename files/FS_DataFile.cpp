@@ -8,6 +8,7 @@
 #include "core/Mem.h"
 #include "core/Result.h"
 #include "files/FS_Main.h"
+#include "platform/PL_File.h"
 
 struct DataFile {
     const char* name;  // into the directory: the stored path after its last backslash
@@ -40,6 +41,7 @@ const char FD_VERSION[] = "1.0";
 
 // The main archive and, where they were found whole, its pictures at 2× and 3×.
 struct Archive {
+    char path[FD_FOLDER_LENGTH + 1];  // a larger set's, found but not yet opened ("" when none)
     FileHandle file;
     uint8_t header[FD_HEADER_SIZE];
     uint8_t* directory;
@@ -239,6 +241,39 @@ int32_t FD_StartupScaled(int32_t scale, const char* archivePath) {
     return RESULT_OK;
 }
 
+int32_t FD_FindScaled(int32_t scale, const char* archivePath) {
+    if (!m_started || scale < 2 || scale > FD_LARGEST_SCALE || !archivePath) return RESULT_FAILED;
+    Archive& a = m_archives[scale - 1];
+    if (a.open) return RESULT_OK;
+    if (strlen(archivePath) >= sizeof a.path) {
+        m_fdRefuse("path too long");
+        return RESULT_FAILED;
+    }
+    if (!PL_FileExists(archivePath)) {
+        m_fdRefuse("unable to open FD file:\"%s\"", archivePath);
+        return RESULT_NOT_OPENED;
+    }
+    strcpy(a.path, archivePath);
+    return RESULT_OK;
+}
+
+int32_t FD_OpenFoundScale(int32_t scale) {
+    if (!FD_IsScaleFound(scale)) return RESULT_FAILED;
+    Archive& a = m_archives[scale - 1];
+    if (a.open) return RESULT_OK;
+    const int32_t result = FD_StartupScaled(scale, a.path);
+    if (result != RESULT_OK)
+        LOG_Write(LOG_WARNING | LOG_FILE, "pictures for large screens not used: %s %s\n", FD_GetArtSetArchive(scale),
+                  m_reason);
+    a.path[0] = '\0';
+    return result;
+}
+
+bool FD_IsScaleFound(int32_t scale) {
+    return m_started && scale >= 2 && scale <= FD_LARGEST_SCALE &&
+           (m_archives[scale - 1].open || m_archives[scale - 1].path[0]);
+}
+
 const char* FD_GetRefusal() { return m_why; }
 const char* FD_GetRefusalReason() { return m_reason; }
 
@@ -249,8 +284,10 @@ bool FD_HasScale(int32_t scale) {
 void FD_Shutdown() {
     if (!m_started) return;
     m_fdReportOpenFiles();
-    for (Archive& a : m_archives)
+    for (Archive& a : m_archives) {
         if (a.open) m_fdCloseArchive(a);
+        a.path[0] = '\0';
+    }
     m_fdKeepFolder("");
     m_started = false;
 }

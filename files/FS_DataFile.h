@@ -3,6 +3,8 @@
 // name, each entry's bytes copied into a buffer that the handle owns.
 #include <cstdint>
 
+#include "files/FS_ArtSets.h"
+
 struct DataFile;
 // A reference to one of the archive's handle slots; null when clear.
 typedef DataFile** DataFileHandle;
@@ -12,18 +14,26 @@ int32_t FD_Startup(const char* archivePath);
 // Reports and closes the handles left open, then closes the archives.
 void FD_Shutdown();
 
-// After the main archive: the archive of its pictures drawn at 2 or 3 times their
-// size, under the same names, checked as the main one is. RESULT_NOT_OPENED when
-// there is no such file, RESULT_FAILED when it is damaged; either writes nothing
-// (the caller tells it in one line, with FD_GetRefusal) and leaves the pictures at 1×.
-enum : int32_t { FD_LARGEST_SCALE = 3 };
+// After the main archive: the archive of its pictures drawn at a larger scale, under
+// the same names, checked as the main one is. RESULT_NOT_OPENED when there is no such
+// file, RESULT_FAILED when it is damaged; either writes nothing (the caller tells it in
+// one line, with FD_GetRefusal) and leaves the pictures at 1×.
+inline constexpr int32_t FD_LARGEST_SCALE = FD_ART_SET_COUNT;
 int32_t FD_StartupScaled(int32_t scale, const char* archivePath);
+// The same in two steps, so a set that no screen asks for is never read: where the
+// archive lies (RESULT_NOT_OPENED, writing nothing, when there is no file), then its
+// opening and check when its scale is first wanted. A refusal then is told in one line
+// and the set is not offered again.
+int32_t FD_FindScaled(int32_t scale, const char* archivePath);
+int32_t FD_OpenFoundScale(int32_t scale);
+// Found, and not refused so far (it may not be open yet).
+bool FD_IsScaleFound(int32_t scale);
 // Why the last archive was refused.
 const char* FD_GetRefusal();
 // The same in a few words for a line that names the file: "missing", "in use by another
 // program", "not opened (<the system's words>)" or "damaged (<what is wrong>)".
 const char* FD_GetRefusalReason();
-// 1 is the main archive.
+// Open and checked; 1 is the main archive.
 bool FD_HasScale(int32_t scale);
 
 // The name matches a stored path that ends with it after a backslash

@@ -39,25 +39,36 @@ AheadPicture* m_gsFreeAhead() {
 
 }  // namespace
 
-void m_gsDecodeAhead(const char* name) {
-    DataFileHandle entry = nullptr;
-    if (!name || m_gsOpenPicture(name, &entry) != RESULT_OK) return;
+namespace {
+bool m_gsQueueEntry(DataFileHandle entry, bool* queuedNow) {
     const char* path = FD_GetFilePath(entry);
     const int32_t scale = FD_GetFileScale(entry);
+    if (m_gsFindAhead(path, scale)) return true;
     uint8_t* bytes = nullptr;
     uint32_t size = FD_GetFileSize(entry);
-    AheadPicture* slot = m_gsFindAhead(path, scale) ? nullptr : m_gsFreeAhead();
-    if (slot && strlen(path) < sizeof slot->path && FD_MapFile(entry, &bytes) == RESULT_OK &&
-        size > sizeof kPngSignature && memcmp(bytes, kPngSignature, sizeof kPngSignature) == 0) {
-        slot->job = PL_QueuePngDecode(bytes, size);
-        if (slot->job) {
-            strcpy(slot->path, path);
-            slot->scale = scale;
-        }
-    }
+    AheadPicture* slot = m_gsFreeAhead();
+    if (!slot || strlen(path) >= sizeof slot->path || FD_MapFile(entry, &bytes) != RESULT_OK ||
+        size <= sizeof kPngSignature || memcmp(bytes, kPngSignature, sizeof kPngSignature) != 0)
+        return false;
+    slot->job = PL_QueuePngDecode(bytes, size);
+    if (!slot->job) return false;
+    strcpy(slot->path, path);
+    slot->scale = scale;
+    if (queuedNow) *queuedNow = true;
+    return true;
+}
+}  // namespace
+
+bool m_gsDecodeAhead(const char* name, bool* queuedNow) {
+    if (queuedNow) *queuedNow = false;
+    DataFileHandle entry = nullptr;
+    if (!name || m_gsOpenPicture(name, &entry) != RESULT_OK) return false;
+    const bool queued = m_gsQueueEntry(entry, queuedNow);
     m_gsCloseEntry(entry);
+    return queued;
 }
 
+// The 1× pictures only: each is decoded at its load, a larger one not before it is drawn.
 void m_gsDecodeArchiveAhead() {
     for (int32_t i = 0, count = FD_GetEntryCount(); i < count; ++i) {
         // By the name a load would use, so the entry read is the one a load would find.
@@ -65,7 +76,10 @@ void m_gsDecodeArchiveAhead() {
         const char* name = strrchr(path, '\\');
         name = name ? name + 1 : path;
         size_t length = strlen(name);
-        if (length > 4 && strcmp(name + length - 4, ".png") == 0) m_gsDecodeAhead(name);
+        DataFileHandle entry = nullptr;
+        if (length <= 4 || strcmp(name + length - 4, ".png") != 0 || FD_OpenFile(name, &entry) != RESULT_OK) continue;
+        m_gsQueueEntry(entry, nullptr);
+        m_gsCloseEntry(entry);
     }
 }
 
@@ -78,12 +92,12 @@ PL_PngJob m_gsTakeAhead(DataFileHandle entry) {
     return job;
 }
 
-FD_EntryWay m_gsPictureEntry(PL_PngJob* ahead) {
+FD_EntryWay m_gsPictureEntry(PL_PngJob* ahead, bool oneX) {
     *ahead = 0;
     auto takeAhead = [](DataFileHandle entry, void* job) {
         return (*static_cast<PL_PngJob*>(job) = m_gsTakeAhead(entry)) != 0;
     };
-    return FD_EntryWay{m_gsOpenPicture, takeAhead, ahead};
+    return FD_EntryWay{oneX ? nullptr : m_gsOpenPicture, takeAhead, ahead};
 }
 
 PL_Texture* m_gsCreateDeviceTexture(PL_PngJob ahead, const uint8_t* bytes, uint32_t size, uint32_t width,

@@ -21,6 +21,8 @@ struct TextureRecord {
     uint32_t loadScene;   // the scenes ended before it was loaded
     bool rebuilt;         // made again after a reset: a refusal is a reloading's
     bool refusalTold;     // the device's refusal at the first draw is in the log
+    bool drawnFromOneX;   // its larger picture could not be decoded: drawn from the 1× one, told once
+    uint32_t drawnScene;  // the scenes ended before it was last drawn
 };
 
 struct SpriteRecord {
@@ -64,18 +66,25 @@ void m_gsCloseEntry(DataFileHandle& entry);
 // Opens a picture's entry in the set the pictures now come from (1, 2 or 3 texels per
 // pixel, GS_Main.cpp), or at 1× where that set has none.
 int32_t m_gsOpenPicture(const char* name, DataFileHandle* entry);
+// The scale of that set.
+int32_t m_gsGetArtSet();
+// A picture of a larger set is decoded on a worker when first drawn: the frame that asked is
+// not shown, and the next one, drawn at once, takes it.
+void m_gsNoteFrameIncomplete();
 // A new set: every texture and glyph sheet takes its pictures from it.
 void m_gsReleaseAllDeviceTextures();
 void m_gsReloadGlyphSheets();
 
-// Pictures decoded ahead of need (GS_Ahead.cpp): one entry by name, every picture of
-// the archive; a load takes the one decoded for its entry (0: none, read the bytes).
-void m_gsDecodeAhead(const char* name);
+// Pictures decoded ahead of need (GS_Ahead.cpp): one entry by name from the set in use
+// (false when it cannot be queued; queuedNow tells whether it was not waiting already),
+// every 1× picture of the main archive; a load takes the one decoded for its entry (0: none,
+// read the bytes).
+bool m_gsDecodeAhead(const char* name, bool* queuedNow = nullptr);
 void m_gsDecodeArchiveAhead();
 PL_PngJob m_gsTakeAhead(DataFileHandle entry);
-// How FD_ReadEntry reads a picture: from the set in use (m_gsOpenPicture), and not mapped
-// when it was decoded ahead (ahead then holds the job, else 0).
-FD_EntryWay m_gsPictureEntry(PL_PngJob* ahead);
+// How FD_ReadEntry reads a picture: at 1× or from the set in use (m_gsOpenPicture), and not
+// mapped when it was decoded ahead (ahead then holds the job, else 0).
+FD_EntryWay m_gsPictureEntry(PL_PngJob* ahead, bool oneX);
 // From the picture decoded ahead when there is one, else from the PNG bytes; a picture of
 // scale n (its entry's) makes a texture of 1/n its size. width and height are in pixels.
 PL_Texture* m_gsCreateDeviceTexture(PL_PngJob ahead, const uint8_t* bytes, uint32_t size, uint32_t width,

@@ -37,40 +37,45 @@ struct MainState {
     int32_t frameCounter = 0;
     int32_t frameRate = 0;
     Timer frameTimer{};
-    int32_t textureSet = 1;  // the scale of the pictures the textures were made from
+    int32_t textureSet = 1;        // the scale of the pictures the textures were made from
+    bool frameIncomplete = false;  // a picture it draws is still decoding: the next frame shows it
     bool resetRefusalTold = false;
 };
 
 MainState m_gs;
 
-// Bilinear filtering keeps a picture's edges steep where it shrinks the texels to at most
-// this share of their size; closer to 1 : 1 the texel grid slides across the pixel grid and
-// softens every edge by up to half a pixel (2× pictures at 1.8 keep 0.81 of an 800 × 600
-// window's steepest edges, 3× pictures 1.0). Never below a half, where it would need mipmaps.
-const float kSharpShare = 0.75f;
-// Drawn larger than 3× (2400 × 1800), a moving frame costs a software renderer more than a
-// refresh (dragging a row at 2880 × 2160, full screen at 3840 × 2160: 56.7 frames/s, 51.6
-// without vsync; 2400 × 1800 kept 59.8 and 59.9): beyond it the frame is drawn at 2× and
-// the present scales it.
-const float kLargestDrawnScale = 3.0f;
-const float kCheaperDrawnScale = 2.0f;
+// The smallest set whose texels the drawn scale shrinks to at most this share is taken. Bilinear
+// filtering keeps edges steep down to about 0.8 of the texels; between 7/8 and 1 the device
+// samples the nearest texel instead, which keeps them steep too (PL_Draw.cpp). Full screen,
+// against an 800 × 600 window's steepest edges: 2× pictures at 1.8 keep 1.05 point-sampled
+// (0.80 filtered), 3× ones at 2.4 0.90, 4× ones at 3.6 1.06 (0.87 filtered), where 2× pictures
+// drawn at 2× and stretched by the present kept 0.55. The smaller set costs less: at 1920 × 1080
+// 138 MiB resident instead of 154, and 4.4 ms of CPU per dragged frame instead of 6. Never below
+// a half, where filtering would need mipmaps.
+const float kSharpShare = 0.9f;
 
-// The scale the frame is drawn at for a present scale.
-float m_gsDrawnScale(float presentScale) {
-    return presentScale > kLargestDrawnScale ? kCheaperDrawnScale : presentScale;
-}
+// The scale the frame is drawn at for a present scale: at most the largest set's, beyond which
+// the present stretches it.
+float m_gsDrawnScale(float presentScale) { return std::min(presentScale, float(FD_LARGEST_SCALE)); }
 
 // The set drawn texel for texel at that scale; else the smallest whose texels that share of
 // them covers; above them all, the largest there is. At 1 the 1× pictures.
-int32_t m_gsChooseSet(float drawnScale) {
+int32_t m_gsPickSet(float drawnScale) {
     if (drawnScale <= 1.0f) return 1;
     int32_t largest = 1;
     for (int32_t set = 2; set <= FD_LARGEST_SCALE; ++set) {
-        if (!FD_HasScale(set)) continue;
+        if (!FD_IsScaleFound(set)) continue;
         largest = set;
-        if (drawnScale == float(set) || drawnScale <= kSharpShare * float(set)) break;
+        if (drawnScale == float(set) || drawnScale <= kSharpShare * float(set) + 1e-4f) break;
     }
     return largest;
+}
+
+// A set is read and checked when first chosen; one refused then is passed over from then on.
+int32_t m_gsChooseSet(float drawnScale) {
+    int32_t set = m_gsPickSet(drawnScale);
+    while (set > 1 && FD_OpenFoundScale(set) != RESULT_OK) set = m_gsPickSet(drawnScale);
+    return set;
 }
 
 // What the first frame will be presented at, so the right pictures decode ahead: the
@@ -86,14 +91,9 @@ float m_gsFirstPresentScale(uint32_t flags) {
     return std::min(float(width) / float(m_gs.width), float(height) / float(m_gs.height));
 }
 
-// The device draws straight at the presented size (up to the drawn scale) only when the pictures come larger.
-void m_gsFollowPresentScale() {
-    const float drawn = m_gsDrawnScale(PL_GetPresentScale());
-    const int32_t set = m_gsChooseSet(drawn);
-    PL_SetLargestDrawnScale(set > 1 ? drawn : 1.0f);
-    if (set == m_gs.textureSet) return;
+// Every texture and glyph sheet is rebuilt from the new set when next drawn, at the same sizes: nothing moves.
+void m_gsReloadFromArtSet(int32_t set) {
     m_gs.textureSet = set;
-    // Rebuilt from the new set when next drawn, at the same sizes: nothing moves.
     m_gsReleaseAllDeviceTextures();
     m_gsReloadGlyphSheets();
 }
@@ -190,6 +190,8 @@ int32_t m_gsResetSteps() {
         return RESULT_FAILED;
     }
     m_gs.resetRefusalTold = false;
+    // A larger set's glyph sheets kept no texels to send again: they are read again.
+    if (m_gs.textureSet > 1) m_gsReloadGlyphSheets();
     m_gsSetDeviceParams();
     GS_Clear(0xFF000000);
     m_gs.deviceState = GS_DEVICE_OK;
@@ -274,6 +276,7 @@ void GS_Shutdown() {
 
 void GS_Present() {
     if (!m_gs.deviceCreated) return;
+    if (m_gs.frameIncomplete) return;
     if (!PL_Present()) {
         m_gs.deviceState = GS_DEVICE_LOST;
         return;
@@ -286,11 +289,23 @@ void GS_Present() {
     }
 }
 
+// The device draws straight at the presented size (up to the drawn scale) only when the pictures come larger.
+void GS_FollowShownSize() {
+    if (!m_gs.deviceCreated) return;
+    const float drawn = m_gsDrawnScale(PL_GetPresentScale());
+    const int32_t set = m_gsChooseSet(drawn);
+    PL_SetLargestDrawnScale(set > 1 ? drawn : 1.0f);
+    if (set != m_gs.textureSet) m_gsReloadFromArtSet(set);
+}
+
 int32_t GS_BeginScene() {
     if (!m_gs.deviceCreated) return RESULT_FAILED;
-    m_gsFollowPresentScale();
+    m_gs.frameIncomplete = false;
     return PL_BeginScene() ? RESULT_OK : RESULT_FAILED;
 }
+
+int32_t m_gsGetArtSet() { return m_gs.textureSet; }
+void m_gsNoteFrameIncomplete() { m_gs.frameIncomplete = true; }
 
 int32_t m_gsOpenPicture(const char* name, DataFileHandle* entry) {
     if (m_gs.textureSet > 1 && FD_OpenScaledFile(m_gs.textureSet, name, entry) == RESULT_OK) return RESULT_OK;
@@ -298,7 +313,8 @@ int32_t m_gsOpenPicture(const char* name, DataFileHandle* entry) {
 }
 
 int32_t GS_EndScene() {
-    m_gsEndSceneAhead();
+    // The pictures it asked for are taken by the next frame.
+    if (!m_gs.frameIncomplete) m_gsEndSceneAhead();
     // The scene's draws reach the device here, so its refusals and the pictures it drew are known only afterwards.
     const bool ended = m_gs.deviceCreated && PL_EndScene();
     m_gsTellRefusedTextures();
@@ -320,7 +336,9 @@ bool GS_IsDeviceReady() {
 int32_t GS_ResetDevice() { return m_gs.deviceCreated ? m_gsResetSteps() : RESULT_FAILED; }
 
 int32_t GS_GetDeviceState() { return m_gs.deviceState; }
-bool GS_IsPictureShown() { return m_gs.deviceCreated && m_gs.deviceState == GS_DEVICE_OK && PL_IsPictureShown(); }
+bool GS_IsPictureShown() {
+    return m_gs.deviceCreated && m_gs.deviceState == GS_DEVICE_OK && !m_gs.frameIncomplete && PL_IsPictureShown();
+}
 
 void GS_SetWindowed(int32_t windowed) {
     if (!m_gs.deviceCreated || !m_gs.params) return;

@@ -63,6 +63,9 @@ void GS_Shutdown();
 
 // Shows the picture drawn last; counts the frame, or marks the device lost.
 void GS_Present();
+// Takes the art set for the size the picture is shown at now (a resize, full screen): a new
+// set rebuilds every texture and glyph sheet from its pictures. Before a scene begins.
+void GS_FollowShownSize();
 int32_t GS_BeginScene();
 int32_t GS_EndScene();
 // Fills the whole back buffer with 0xAARRGGBB.

@@ -35,6 +35,7 @@ struct GlyphSheet {
     char file[101];
     PL_Texture* texture;
     int32_t users;
+    int32_t set;       // the art set its texels came from; 0 after a reset of a larger one
     bool refusalTold;  // the device's refusal at the first draw is in the log
 };
 
@@ -83,6 +84,8 @@ void m_gsKeepGlyphs(const char* glyphName, PL_Texture* glyphs) {
             strcpy(sheet.file, glyphName);
             sheet.texture = glyphs;
             sheet.users = 1;
+            sheet.set = 1;
+            sheet.refusalTold = false;
             return;
         }
 }
@@ -109,11 +112,12 @@ bool m_gsLoadGlyphs(FontRecord* font, const char* glyphName) {
         m_gsNameFont(font, glyphName);
         return true;
     }
+    // At 1×, whichever set is drawn: that picture is checked at the load. A larger set's comes at the first draw.
     DataFileHandle entry = nullptr;
     uint8_t* bytes = nullptr;
     bool ok = false;
     PL_PngJob ahead = 0;
-    if (FD_ReadEntry(glyphName, &entry, &bytes, m_gsPictureEntry(&ahead), "glyph file %s", glyphName) != RESULT_OK)
+    if (FD_ReadEntry(glyphName, &entry, &bytes, m_gsPictureEntry(&ahead, true), "glyph file %s", glyphName) != RESULT_OK)
         return false;
     font->glyphs = m_gsCreateDeviceTexture(ahead, bytes, FD_GetFileSize(entry), 0, 0, PL_POOL_MANAGED,
                                            FD_GetFileScale(entry));
@@ -124,7 +128,7 @@ bool m_gsLoadGlyphs(FontRecord* font, const char* glyphName) {
         m_gsNameFont(font, glyphName);
         ok = true;
     }
-    FD_CloseFile(entry);
+    m_gsCloseEntry(entry);
     return ok;
 }
 
@@ -141,21 +145,50 @@ bool m_gsLoadMetrics(FontRecord* font, const char* metricsName) {
 
 }  // namespace
 
-void m_gsReloadGlyphSheets() {
-    for (GlyphSheet& sheet : m_sheets) {
-        if (sheet.users == 0) continue;
-        DataFileHandle entry = nullptr;
-        uint8_t* bytes = nullptr;
-        PL_Image image;
-        // One that cannot be read in the new set keeps the texels it has: the same glyphs, less sharp.
-        if (m_gsOpenPicture(sheet.file, &entry) == RESULT_OK && FD_MapFile(entry, &bytes) == RESULT_OK &&
-            PL_DecodePng(bytes, FD_GetFileSize(entry), image) &&
-            PL_ReplaceTexels(sheet.texture, image, uint32_t(FD_GetFileScale(entry))))
-            sheet.refusalTold = false;  // other texels: the device may refuse them anew
-        else LOG_Write(LOG_WARNING | LOG_FILE, "reloading glyph file %s failed, its glyphs kept\n", sheet.file);
-        PL_FreeImage(image);
-        m_gsCloseEntry(entry);
+namespace {
+// The sheet's texels from the set in use. A larger set's are decoded on a worker while the frame
+// that first draws it goes unshown, and kept only until the device has them. One that cannot be
+// read there keeps the texels it has: the same glyphs, less sharp.
+void m_gsFollowArtSet(GlyphSheet& sheet) {
+    const int32_t set = m_gsGetArtSet();
+    if (sheet.set == set) return;
+    bool queuedNow = false;
+    if (set > 1 && m_gsDecodeAhead(sheet.file, &queuedNow) && queuedNow) {
+        m_gsNoteFrameIncomplete();
+        return;
     }
+    DataFileHandle entry = nullptr;
+    uint8_t* bytes = nullptr;
+    PL_Image image;
+    PL_PngJob ahead = 0;
+    bool decoded = false;
+    if (m_gsOpenPicture(sheet.file, &entry) == RESULT_OK) {
+        ahead = m_gsTakeAhead(entry);
+        decoded = ahead ? PL_TakeDecodedPng(ahead, image)
+                        : FD_MapFile(entry, &bytes) == RESULT_OK && PL_DecodePng(bytes, FD_GetFileSize(entry), image);
+    }
+    const int32_t scale = FD_GetFileScale(entry);
+    if (decoded && PL_ReplaceTexels(sheet.texture, image, uint32_t(scale))) {
+        PL_KeepTexelsAfterSending(sheet.texture, scale == 1);
+        sheet.refusalTold = false;  // other texels: the device may refuse them anew
+    }
+    else if (set > 1)
+        LOG_Write(LOG_WARNING | LOG_FILE, "glyph file %s drawn from its 1x picture: the larger one could not be used\n",
+                  sheet.file);
+    PL_FreeImage(image);
+    m_gsCloseEntry(entry);
+    sheet.set = set;
+}
+
+GlyphSheet* m_gsFindSheet(const PL_Texture* glyphs) {
+    for (GlyphSheet& sheet : m_sheets)
+        if (sheet.users > 0 && sheet.texture == glyphs) return &sheet;
+    return nullptr;
+}
+}  // namespace
+
+void m_gsReloadGlyphSheets() {
+    for (GlyphSheet& sheet : m_sheets) sheet.set = 0;
 }
 
 void m_gsTellRefusedGlyphSheets() {
@@ -221,6 +254,7 @@ void GS_ReleaseFont(Font* font) {
 
 void GS_RenderText(Font font, const char* text, const GS_Rect& rect) {
     if (m_gsFindFont(font) < 0 || !text) return;
+    if (GlyphSheet* sheet = m_gsFindSheet(font->glyphs)) m_gsFollowArtSet(*sheet);
     PL_SetTexture(font->glyphs);
     m_gsForgetBoundTexture();
     size_t length = strlen(text);

@@ -12,6 +12,8 @@
 namespace {
 
 TextureRecord* m_textures[GS_TEXTURE_SLOTS];
+// About two seconds of frames drawn: a control's other cells come back within that while used.
+const uint32_t kScenesUntilGivenBack = 120;
 uint32_t m_scenesEnded = 0;
 
 bool m_gsIsValid(Texture handle) { return handle && *handle; }
@@ -22,10 +24,11 @@ Texture m_gsFindTexture(const char* name) {
     return nullptr;
 }
 
-// Opens an entry and maps it, unless its picture was decoded ahead (then ahead holds it);
-// on failure the entry is closed and the message written.
-bool m_gsMapEntry(const char* name, DataFileHandle* entry, uint8_t** bytes, PL_PngJob* ahead, int32_t* openFailure) {
-    const int32_t read = FD_ReadEntry(name, entry, bytes, m_gsPictureEntry(ahead), "texture \"%s\"", name);
+// Opens an entry, at 1× or from the set in use, and maps it, unless its picture was decoded
+// ahead (then ahead holds it); on failure the entry is closed and the message written.
+bool m_gsMapEntry(const char* name, bool oneX, DataFileHandle* entry, uint8_t** bytes, PL_PngJob* ahead,
+                  int32_t* openFailure) {
+    const int32_t read = FD_ReadEntry(name, entry, bytes, m_gsPictureEntry(ahead, oneX), "texture \"%s\"", name);
     *openFailure = read == RESULT_NOT_OPENED ? RESULT_BAD_ARGUMENT : RESULT_FAILED;
     return read == RESULT_OK;
 }
@@ -51,7 +54,8 @@ int32_t GS_LoadTexture(const char* name, Texture* handle, int32_t width, int32_t
     uint8_t* bytes = nullptr;
     PL_PngJob ahead = 0;
     int32_t failure = RESULT_FAILED;
-    if (!m_gsMapEntry(name, &entry, &bytes, &ahead, &failure)) return failure;
+    // The 1× picture is decoded at its load, so one that cannot be fails here, whichever set is drawn.
+    if (!m_gsMapEntry(name, true, &entry, &bytes, &ahead, &failure)) return failure;
 
     TextureRecord** slot = nullptr;
     for (TextureRecord*& candidate : m_textures) {
@@ -83,6 +87,12 @@ int32_t GS_LoadTexture(const char* name, Texture* handle, int32_t width, int32_t
     texture->height = int32_t(PL_GetTextureHeight(device));
     texture->loaded = true;
     texture->loadScene = m_scenesEnded;
+    // Checked: a larger set draws from its own picture, decoded when first drawn.
+    if (m_gsGetArtSet() > 1) {
+        PL_ReleaseTexture(device);
+        texture->deviceTexture = nullptr;
+        texture->loaded = false;
+    }
     *slot = texture;
     *handle = slot;
     m_gsCloseEntry(entry);
@@ -112,20 +122,34 @@ void GS_ReleaseTexture(Texture* handle) {
 PL_Texture* GS_GetTexture(Texture handle) {
     if (!m_gsIsValid(handle)) return nullptr;
     TextureRecord* texture = *handle;
+    texture->drawnScene = m_scenesEnded;
     if (texture->loaded) return texture->deviceTexture;
     if (texture->rebuildRefused) return nullptr;
+    const bool larger = m_gsGetArtSet() > 1 && !texture->drawnFromOneX;
+    bool queuedNow = false;
+    if (larger && m_gsDecodeAhead(texture->name, &queuedNow) && queuedNow) {
+        m_gsNoteFrameIncomplete();
+        return nullptr;
+    }
 
     DataFileHandle entry;
     uint8_t* bytes = nullptr;
     PL_PngJob ahead = 0;
     int32_t failure = RESULT_FAILED;
-    if (!m_gsMapEntry(texture->name, &entry, &bytes, &ahead, &failure)) {
+    if (!m_gsMapEntry(texture->name, !larger, &entry, &bytes, &ahead, &failure)) {
         texture->rebuildRefused = true;
         return nullptr;
     }
     PL_Texture* device = m_gsCreateDeviceTexture(ahead, bytes, FD_GetFileSize(entry), 0, 0, PL_POOL_DEFAULT,
                                                  FD_GetFileScale(entry));
+    const bool fromLargerSet = FD_GetFileScale(entry) > 1;
     m_gsCloseEntry(entry);
+    if (!device && fromLargerSet) {
+        LOG_Write(LOG_WARNING | LOG_FILE,
+                  "texture \"%s\" drawn from its 1x picture: the larger one could not be used\n", texture->name);
+        texture->drawnFromOneX = true;
+        return GS_GetTexture(handle);
+    }
     if (!device) {
         m_gsLogFailure("reloading", texture->name);
         texture->rebuildRefused = true;
@@ -159,12 +183,16 @@ void m_gsTellRefusedTextures() {
 
 void m_gsDropUndrawnTextures() {
     ++m_scenesEnded;
+    const bool larger = m_gsGetArtSet() > 1;
     for (TextureRecord*& slot : m_textures) {
         TextureRecord* texture = slot;
         // Loaded during the scene that just ended: it may be meant for the next one.
         if (!texture || !texture->loaded || m_scenesEnded - texture->loadScene < 2) continue;
         PL_Texture* device = texture->deviceTexture;
-        if (PL_GetTexturePool(device) != PL_POOL_DEFAULT || !PL_IsTextureUnseen(device)) continue;
+        // Every frame draws what is on screen, so one no frame has drawn for a while belongs to a
+        // screen no longer shown: a larger set's picture gives back what the device holds of it.
+        const bool left = larger && m_scenesEnded - texture->drawnScene > kScenesUntilGivenBack;
+        if (PL_GetTexturePool(device) != PL_POOL_DEFAULT || !(PL_IsTextureUnseen(device) || left)) continue;
         m_gsForgetBoundTexture(&slot);
         PL_ReleaseTexture(device);
         texture->deviceTexture = nullptr;
@@ -182,13 +210,15 @@ void m_gsReleaseTextures(bool unseenToo) {
         if (!unseenToo && texture->loaded && PL_IsTextureUnseen(texture->deviceTexture)) continue;
         // The first frame after the reset rebuilds what it draws: its pictures decode meanwhile.
         if (texture->loaded) {
+            const bool drawn = !PL_IsTextureUnseen(texture->deviceTexture);
             PL_ReleaseTexture(texture->deviceTexture);
-            m_gsDecodeAhead(texture->name);
+            if (drawn) m_gsDecodeAhead(texture->name);
         }
         texture->deviceTexture = nullptr;
         texture->loaded = false;
         texture->rebuildRefused = false;
         texture->refusalTold = false;
+        if (unseenToo) texture->drawnFromOneX = false;
     }
 }
 }  // namespace

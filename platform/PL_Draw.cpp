@@ -266,8 +266,13 @@ void m_plReplay(const Frame& frame, const PL_PixelRect* area, int32_t width, int
         const PL_PixelRect drawn = m_plToDrawn({own[0], own[1], own[0] + own[2], own[1] + own[3]}, scale);
         const int32_t viewport[4] = {drawn.x0, drawn.y0, drawn.x1 - drawn.x0, drawn.y1 - drawn.y0};
         m_plBindObjects(viewport, name, own);
-        // Point sampling only where texels meet the drawn pixels one to one.
-        PL_SetTextureSmooth(texture, !(scale.x == 1 && scale.y == 1 && PL_GetTextureScale(texture) == 1));
+        // Point sampling where texels meet the drawn pixels one to one, and where they are shrunk
+        // by less than an eighth: bilinear filtering there would soften every edge by up to half
+        // a pixel, and point sampling drops only one texel row in eight or more of pictures drawn
+        // at four texels per pixel.
+        const float share = scale.x / float(PL_GetTextureScale(texture));
+        PL_SetTextureSmooth(texture, !(scale.x == 1 && scale.y == 1 && PL_GetTextureScale(texture) == 1) &&
+                                         !(scale.x == scale.y && share >= 0.875f && share < 1.0f));
         // Where every fragment comes out with full alpha, blending gives the source
         // unchanged (the back buffer's alpha stays 1), so software drivers are spared it.
         if (translucent || !PL_IsTextureOpaque(texture)) {

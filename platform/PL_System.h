@@ -48,6 +48,9 @@ void PL_ReleaseAccountLock();
 void PL_CloseAccountLockCopy();
 
 void PL_RaisePriority();
+// Large blocks (decoded pictures, texel copies) come from the system and go back to it when
+// freed, rather than staying in the heap; best effort.
+void PL_ReturnLargeBlocksToSystem();
 
 // The absolute path of an existing file, links resolved; false when it cannot be told.
 bool PL_GetFullPath(const char* name, char* out, size_t size);

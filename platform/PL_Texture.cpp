@@ -20,6 +20,7 @@ struct PL_Texture {
     bool smooth;      // the device filters it bilinearly (else point sampling)
     bool opaque;      // every texel has full alpha
     bool refused;     // the device would not take the texels: the texture draws as nothing
+    bool dropTexels;  // a managed one whose owner gives the texels again after a reset
     uint64_t serial;  // never repeats, unlike the address
     // The texels until the first draw sends them; the managed pool keeps them for re-uploading.
     uint8_t* texels;
@@ -153,6 +154,15 @@ void PL_ReleaseTexture(PL_Texture* texture) {
     free(texture);
 }
 
+void PL_KeepTexelsAfterSending(PL_Texture* texture, bool keep) {
+    if (!texture || texture->pool != PL_POOL_MANAGED) return;
+    texture->dropTexels = !keep;
+    if (!keep && texture->name && texture->texels) {
+        free(texture->texels);
+        texture->texels = nullptr;
+    }
+}
+
 bool PL_SetTextureScale(PL_Texture* texture, uint32_t scale) {
     if (!texture || scale == 0) return false;
     const uint32_t texelWidth = texture->width * texture->scale, texelHeight = texture->height * texture->scale;
@@ -196,11 +206,11 @@ uint32_t PL_GetTextureName(PL_Texture* texture) {
     }
     texture->name = m_plUpload(texture->texels, texture->width * texture->scale, texture->height * texture->scale,
                                texture->smooth);
-    if (texture->pool == PL_POOL_DEFAULT) {
+    if (texture->pool == PL_POOL_DEFAULT || (texture->dropTexels && texture->name)) {
         free(texture->texels);
         texture->texels = nullptr;
-        if (texture->name) ++m_defaultsOnDevice;
     }
+    if (texture->pool == PL_POOL_DEFAULT && texture->name) ++m_defaultsOnDevice;
     // Tried once, not every frame; the graphics layer tells the log which picture it was.
     texture->refused = texture->name == 0;
     return texture->name;

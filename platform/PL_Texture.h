@@ -28,6 +28,9 @@ bool PL_SetTextureScale(PL_Texture* texture, uint32_t scale);
 // (a set of another size); the device gets the new texels at the next draw.
 bool PL_ReplaceTexels(PL_Texture* texture, PL_Image& image, uint32_t scale);
 void PL_ReleaseTexture(PL_Texture* texture);
+// A managed texture whose owner gives its texels again after a reset (large pictures are
+// read again rather than held twice): false frees them once the device has them.
+void PL_KeepTexelsAfterSending(PL_Texture* texture, bool keep);
 
 uint32_t PL_GetTextureWidth(const PL_Texture* texture);
 uint32_t PL_GetTextureHeight(const PL_Texture* texture);

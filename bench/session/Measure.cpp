@@ -299,10 +299,8 @@ std::string PrepareFolder(const Program& p, const std::string& folder, const std
     fs::permissions(folder + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
     const std::string game = folder + "/game";
     fs::create_directories(game);
-    for (const char* name : {"Mervane.fd", "Mervane.ico"})
-        if (fs::exists(p.gameFolder + "/" + name)) fs::copy(p.gameFolder + "/" + name, game + "/" + name);
-    if (fs::exists(p.gameFolder + "/Data"))
-        fs::copy(p.gameFolder + "/Data", game + "/Data", fs::copy_options::recursive);
+    // The game as it ships, its larger art sets too.
+    GR_CopyShippedFiles(p.gameFolder, game);
     fs::copy_file(p.path, game + "/mervane");
     if (!player.empty()) std::ofstream(game + "/Player.dat", std::ios::binary) << player;
     if (mode) std::ofstream(game + "/Mervane.cfg", std::ios::binary) << Settings(mode);

@@ -1,6 +1,7 @@
 #include "platform/PL_System.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -80,6 +81,13 @@ void PL_CloseAccountLockCopy() {
 void PL_RaisePriority() {
     // Best effort: an ordinary user may not raise it, and the game runs anyway.
     if (setpriority(PRIO_PROCESS, 0, -5) != 0) errno = 0;
+}
+
+void PL_ReturnLargeBlocksToSystem() {
+    // A fixed threshold: the C library's own one rises after each large free, and the next
+    // picture then lands in the heap, where a freed one is seldom given back. Not lower: the
+    // blocks a frame takes and gives back would then go to the system and back every frame.
+    mallopt(M_MMAP_THRESHOLD, 2 * 1024 * 1024);
 }
 
 bool PL_GetFullPath(const char* name, char* out, size_t size) {

@@ -54,6 +54,9 @@ void PL_RaisePriority() {
     SetPriorityClass(GetCurrentProcess(), ABOVE_NORMAL_PRIORITY_CLASS);
 }
 
+// The system's heap gives large freed blocks back by itself.
+void PL_ReturnLargeBlocksToSystem() {}
+
 bool PL_GetFullPath(const char* name, char* out, size_t size) {
     HANDLE file = CreateFileW(PL_Wide(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);

@@ -24,7 +24,6 @@
 #include "platform/PL_SystemAccess.h"
 #include "platform/PL_Window.h"
 #include "tests/support/GameArchive.h"
-#include "tests/support/ForkedProgram.h"
 #include "tests/support/TestDir.h"
 
 namespace {
@@ -188,24 +187,6 @@ TEST_F(App, ALockThatCannotBeMadeIsLoggedAndTheGameStillRuns) {
     APP_Shutdown(RESULT_OK);
     const std::string log = dir.read("Mervane.log");
     EXPECT_NE(log.find("WARNING no instance lock, nothing keeps a second copy out: " + lock + ": Is a directory\n"),
-              std::string::npos)
-        << log;
-}
-
-// Another program writes the larger pictures' archive and holds its lock: the log says so, not "missing".
-TEST_F(App, ALargerArchiveInUseIsToldAsInUse) {
-    const std::string archive = dir.read("Mervane.fd");
-    dir.write("Mervane-2x.fd", archive);
-    const std::string path = dir.file("Mervane-2x.fd");
-    const pid_t holder = HeldByAnotherProgram(
-        [&] { return PL_OpenFile(path.c_str(), PL_FILE_WRITE, PL_OPEN_EXISTING) >= 0; });
-    ASSERT_GT(holder, 0);
-    ASSERT_EQ(APP_Startup(), RESULT_OK);
-    APP_Shutdown(RESULT_OK);
-    EndOtherProgram(holder);
-    const std::string log = dir.read("Mervane.log");
-    EXPECT_NE(log.find("WARNING pictures for large screens not used: Mervane-2x.fd in use by another program, "
-                       "Mervane-3x.fd missing\n"),
               std::string::npos)
         << log;
 }

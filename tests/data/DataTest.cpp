@@ -440,8 +440,11 @@ SharpPicture DecodeOverGrey(int32_t scale, const std::string& name) {
 }
 
 void OpenLargerPictures() {
-  ASSERT_EQ(FD_StartupScaled(2, MV_GAME_DIR "/Mervane-2x.fd"), RESULT_OK) << FD_GetRefusal();
-  ASSERT_EQ(FD_StartupScaled(3, MV_GAME_DIR "/Mervane-3x.fd"), RESULT_OK) << FD_GetRefusal();
+  for (int32_t scale = 2; scale <= FD_LARGEST_SCALE; ++scale)
+    ASSERT_EQ(FD_StartupScaled(scale,
+                               (std::string(MV_GAME_DIR "/") + FD_GetArtSetArchive(scale)).c_str()),
+              RESULT_OK)
+        << FD_GetRefusal();
 }
 
 }  // namespace
@@ -475,6 +478,7 @@ TEST_F(DataTest, TheWelcomeScreenIsDrawnAtThePresentedSize) {
   auto draw = [](int32_t width, int32_t height) {
     PL_SetPresentArea(width, height);
     for (int i = 0; i < 2; ++i) {  // the second frame draws with every texture in place
+      GS_FollowShownSize();
       GS_BeginScene();
       GS_Clear(0xFF000000);
       UI_Draw();
@@ -498,7 +502,12 @@ TEST_F(DataTest, TheWelcomeScreenIsDrawnAtThePresentedSize) {
     EXPECT_LE(SH_MeanDifference(SH_BoxDown(frame, 800, 600), today), 8.0) << scale;
     EXPECT_GE(SH_SteepestEdges(frame, scale), 0.85 * edges) << scale;
   }
-  // Beyond 3× a moving frame would cost too much: drawn at 2× from the 2× pictures, the present scales it.
-  EXPECT_EQ(draw(3840, 2160).width, 1600);
+  // Full screen on the common desktops: drawn at the picture's shown size, 1440, 1920 and 2880 wide.
+  for (auto size : {std::pair{1920, 1080}, std::pair{2560, 1440}, std::pair{3840, 2160}}) {
+    const SharpPicture frame = draw(size.first, size.second);
+    const double scale = double(frame.height) / 600;
+    EXPECT_EQ(frame.width, size.second * 4 / 3) << size.first;
+    EXPECT_GE(SH_SteepestEdges(frame, scale), 0.85 * edges) << size.first;
+  }
   PL_SetPresentArea(0, 0);
 }

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "files/FS_ArtSets.h"
 #include "tests/e2e/Art.h"
 #include "tests/e2e/GameRun.h"
 #include "tests/e2e/Layout.h"
@@ -474,18 +475,16 @@ TEST_F(E2e, LargeDesktopOpensASharpWholeMultipleDrawnAtItsSizeAndAResizedWindowS
     EXPECT_EQ(game.waitExit(), 2);
 }
 
-// A first run full screen on a 1920 × 1080 desktop, against one in an 800 × 600 window and one
-// without the larger pictures (the 800 × 600 picture stretched, as before they existed).
-TEST_F(E2e, FullScreenAt1080pIsDrawnAtItsOwnSizeAsSharpAsAWindowAndClicksStillHit) {
-    XSession big(1920, 1080);
-    ASSERT_TRUE(big.ok());
-    OnDisplay use(big);
-    auto firstRun = [&](const char* name, bool windowed, bool larger, ScreenMap& map) {
+// A first run full screen on desktops of 1920 × 1080, 2560 × 1440 and 3840 × 2160 (present scales
+// 1.8, 2.4 and 3.6), against one in an 800 × 600 window and one without the larger pictures (the
+// 800 × 600 picture stretched, as before they existed).
+TEST_F(E2e, FullScreenAtEachSizeIsAsSharpAsAWindowAndClicksStillHit) {
+    auto firstRun = [&](XSession& big, const std::string& name, bool windowed, bool larger, ScreenMap& map) {
+        OnDisplay use(big);
         GameRun game(folder() + name);
         if (windowed) game.write("Mervane.cfg", Le32({1, 10, 1, 60, 60}));
         if (!larger) {
-            game.remove("Mervane-2x.fd");
-            game.remove("Mervane-3x.fd");
+            for (int32_t scale = 2; scale <= FD_ART_SET_COUNT; ++scale) game.remove(FD_GetArtSetArchive(scale));
         }
         EXPECT_TRUE(game.start(big));
         EXPECT_TRUE(game.waitLog("startup complete\n"));
@@ -498,7 +497,10 @@ TEST_F(E2e, FullScreenAt1080pIsDrawnAtItsOwnSizeAsSharpAsAWindowAndClicksStillHi
         EXPECT_EQ(told != std::string::npos, !larger) << log;
         if (!larger) {
             EXPECT_EQ(log.find(line, told + 1), std::string::npos) << "one line";
-            EXPECT_NE(log.find(line + "Mervane-2x.fd missing, Mervane-3x.fd missing\n"), std::string::npos) << log;
+            std::string missing;
+            for (int32_t scale = 2; scale <= FD_ART_SET_COUNT; ++scale)
+                missing += std::string(missing.empty() ? "" : ", ") + FD_GetArtSetArchive(scale);
+            EXPECT_NE(log.find(line + missing + " missing\n"), std::string::npos) << log;
         }
         if (windowed || !larger) {
             kill(game.pid(), SIGTERM);
@@ -514,17 +516,26 @@ TEST_F(E2e, FullScreenAt1080pIsDrawnAtItsOwnSizeAsSharpAsAWindowAndClicksStillHi
         ExpectCleanLog(game.read("Mervane.log"));
         return SteepestEdgesShown(welcome, map);
     };
-    ScreenMap full, window, stretched;
-    const double sharp = firstRun("-full", false, true, full);
-    const double reference = firstRun("-window", true, true, window);
-    const double old = firstRun("-stretched", false, false, stretched);
-    EXPECT_EQ(full.window.width, 1920);
+    XSession hd(1920, 1080);
+    ASSERT_TRUE(hd.ok());
+    ScreenMap window, stretched;
+    const double reference = firstRun(hd, "-window", true, true, window);
     EXPECT_EQ(window.window.width, 800);
-    EXPECT_GE(sharp, 0.85 * reference) << "full screen " << sharp << ", window " << reference;
     // Without the larger pictures the picture is the 800 × 600 one stretched, as soft as before.
+    const double old = firstRun(hd, "-stretched", false, false, stretched);
     EXPECT_LT(old, 0.85 * reference) << "stretched " << old << ", window " << reference;
-    RecordProperty("sharpness_ratio", std::to_string(sharp / reference));
     RecordProperty("stretched_ratio", std::to_string(old / reference));
+    for (auto size : {std::pair{1920, 1080}, std::pair{2560, 1440}, std::pair{3840, 2160}}) {
+        const std::string name = std::to_string(size.first) + "x" + std::to_string(size.second);
+        SCOPED_TRACE(name);
+        XSession big(size.first, size.second);
+        ASSERT_TRUE(big.ok());
+        ScreenMap full;
+        const double sharp = firstRun(big, "-full-" + name, false, true, full);
+        EXPECT_EQ(full.window.width, size.first);
+        EXPECT_GE(sharp, 0.85 * reference) << "full screen " << sharp << ", window " << reference;
+        RecordProperty("sharpness_ratio_" + name, std::to_string(sharp / reference));
+    }
 }
 
 TEST_F(E2e, UnderAWindowManagerMaximisedAndFullScreenPicturesAreWholeAndTheWindowComesBack) {

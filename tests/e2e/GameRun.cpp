@@ -8,6 +8,9 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
+
+#include "files/FS_ArtSets.h"
 
 namespace fs = std::filesystem;
 
@@ -59,11 +62,19 @@ GameRun::GameRun(const std::string& folder) : m_folder(folder + "/game"), m_runt
     fs::create_directories(m_folder);
     fs::create_directories(m_runtime);
     fs::permissions(m_runtime, fs::perms::owner_all, fs::perm_options::replace);
+    GR_CopyShippedFiles(GR_GameFolder(), m_folder);
+    const fs::path program = fs::path(GR_GameFolder()) / "mervane";
+    if (fs::exists(program)) fs::copy(program, fs::path(m_folder) / "mervane");
+}
+
+void GR_CopyShippedFiles(const std::string& from, const std::string& to) {
     // Only what the game ships: the build folder holds other things too.
-    const fs::path from = GR_GameFolder();
-    for (const char* name : {"mervane", "Mervane.fd", "Mervane-2x.fd", "Mervane-3x.fd", "Mervane.ico"})
-        if (fs::exists(from / name)) fs::copy(from / name, fs::path(m_folder) / name);
-    if (fs::exists(from / "Data")) fs::copy(from / "Data", fs::path(m_folder) / "Data", fs::copy_options::recursive);
+    std::vector<std::string> names{"Mervane.ico"};
+    for (const FD_ArtSet& set : FD_ART_SETS) names.push_back(set.archive);
+    for (const std::string& name : names)
+        if (fs::exists(fs::path(from) / name)) fs::copy(fs::path(from) / name, fs::path(to) / name);
+    if (fs::exists(fs::path(from) / "Data"))
+        fs::copy(fs::path(from) / "Data", fs::path(to) / "Data", fs::copy_options::recursive);
 }
 
 GameRun::~GameRun() {

@@ -22,6 +22,10 @@ ScreenMap GR_MapWindow(const WindowBox& window);
 // optimised); a second clone's test run may load them more, and this is far more than ten times it.
 const int GR_HANG_MS = 60000;
 
+// The game's data as it ships (every art set, the icon, the loose panels), from a game folder
+// into an existing folder; not the program.
+void GR_CopyShippedFiles(const std::string& from, const std::string& to);
+
 class GameRun {
 public:
     // Copies the game folder into folder (emptied first).

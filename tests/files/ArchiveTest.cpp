@@ -341,7 +341,7 @@ TEST_F(ArchiveTest, LargerPicturesComeFromTheirOwnArchiveWhenItIsWhole) {
         {3, "Mervane-3x.fd", RESULT_FAILED, "error in file", "damaged (error in file)"},
         {3, "Missing-3x.fd", RESULT_NOT_OPENED, "unable to open FD file:\"Missing-3x.fd\"", "missing"},
         {3, "Held-3x.fd", RESULT_NOT_OPENED, "unable to open FD file:\"Held-3x.fd\"", "in use by another program"},
-        {4, "Mervane-2x.fd", RESULT_FAILED, nullptr, nullptr},
+        {FD_LARGEST_SCALE + 1, "Mervane-2x.fd", RESULT_FAILED, nullptr, nullptr},
     };
     const std::string logBefore = Log();
     for (const Case& c : cases) {
@@ -372,4 +372,44 @@ TEST_F(ArchiveTest, LargerPicturesComeFromTheirOwnArchiveWhenItIsWhole) {
     FD_CloseFile(two);
     FD_Shutdown();
     EXPECT_FALSE(FD_HasScale(2));
+}
+
+TEST_F(ArchiveTest, ALargerSetIsReadOnlyWhenFirstWantedAndARefusalIsToldOnceThen) {
+    WriteRaw(dir, Pack(kEntries));
+    dir.write("Mervane-2x.fd", Pack({{".\\Data\\Diff.dat", Bytes("twice")}}));
+    std::string damaged = Pack({{".\\Data\\Diff.dat", Bytes("three")}});
+    damaged.back() = static_cast<char>(damaged.back() ^ 0x01);
+    dir.write("Mervane-3x.fd", damaged);
+    // Another program writes the largest set's archive and holds it: told as in use, not missing.
+    dir.write("Mervane-4x.fd", Pack({{".\\Data\\Diff.dat", Bytes("held")}}));
+    OtherProgram holder = OtherProgramHolds("Mervane-4x.fd", PL_FILE_WRITE);
+    ASSERT_TRUE(holder.holds);
+    ASSERT_EQ(FD_Startup("Mervane.fd"), RESULT_OK);
+    const std::string logBefore = Log();
+    EXPECT_EQ(FD_FindScaled(4, "Mervane-4x.fd"), RESULT_OK);
+    EXPECT_EQ(FD_FindScaled(2, "Mervane-2x.fd"), RESULT_OK);
+    EXPECT_EQ(FD_FindScaled(3, "Mervane-3x.fd"), RESULT_OK) << "not read yet, so not found damaged yet";
+    EXPECT_EQ(FD_FindScaled(3, "Missing-3x.fd"), RESULT_NOT_OPENED);
+    EXPECT_EQ(Log(), logBefore) << "start-up tells the missing ones";
+    EXPECT_TRUE(FD_IsScaleFound(2));
+    EXPECT_FALSE(FD_HasScale(2)) << "nothing read before it is wanted";
+
+    EXPECT_EQ(FD_OpenFoundScale(2), RESULT_OK);
+    EXPECT_TRUE(FD_HasScale(2));
+    EXPECT_EQ(Log(), logBefore);
+    EXPECT_EQ(FD_OpenFoundScale(3), RESULT_FAILED);
+    const std::string told = Log().substr(logBefore.size());
+    EXPECT_NE(told.find("pictures for large screens not used: Mervane-3x.fd damaged (error in file)\n"),
+              std::string::npos)
+        << told;
+    EXPECT_FALSE(FD_IsScaleFound(3));
+    EXPECT_EQ(FD_OpenFoundScale(3), RESULT_FAILED);
+    EXPECT_EQ(Log().substr(logBefore.size()), told) << "once";
+    EXPECT_EQ(FD_OpenFoundScale(4), RESULT_NOT_OPENED);
+    EXPECT_NE(Log().find("pictures for large screens not used: Mervane-4x.fd in use by another program\n"),
+              std::string::npos)
+        << Log();
+    Release(holder);
+    FD_Shutdown();
+    EXPECT_FALSE(FD_IsScaleFound(2));
 }

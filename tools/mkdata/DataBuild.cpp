@@ -1,5 +1,7 @@
 #include "tools/mkdata/DataBuild.h"
 
+#include "files/FS_ArtSets.h"
+
 #include "tools/lib/DiffTable.h"
 #include "tools/lib/FdPack.h"
 #include "tools/lib/FontMetrics.h"
@@ -449,19 +451,6 @@ bool m_icon(Build& b, std::string& error) {
 
 }  // namespace
 
-const char* DB_ArchiveName(int scale) {
-  switch (scale) {
-    case 1:
-      return "Mervane.fd";
-    case 2:
-      return "Mervane-2x.fd";
-    case 3:
-      return "Mervane-3x.fd";
-    default:
-      return "";
-  }
-}
-
 bool DB_Build(const DataBuildOptions& options, std::string& error) {
   if (!ART_LoadFaces(options.fontDir)) {
     error = "cannot load the fonts from " + options.fontDir;
@@ -471,16 +460,16 @@ bool DB_Build(const DataBuildOptions& options, std::string& error) {
   std::map<std::string, std::pair<int, int>> sizes;
   Build b{options, 1, sizes, {}, {}, {}, {}, {}, {}};
   ART_SetScale(1);
-  bool ok =
-      m_layouts(b, error) && m_sounds(b, error) && m_difficulty(b, error) && m_font(b, error) &&
-      m_icon(b, error) &&
-      FDP_WriteArchive((fs::path(options.gameDir) / DB_ArchiveName(1)).string(), b.entries, &error);
-  // The same drawings again at two and three texels per pixel, pictures only.
-  for (int scale = 2; ok && scale <= DB_LARGEST_SCALE; ++scale) {
+  bool ok = m_layouts(b, error) && m_sounds(b, error) && m_difficulty(b, error) &&
+            m_font(b, error) && m_icon(b, error) &&
+            FDP_WriteArchive((fs::path(options.gameDir) / FD_GetArtSetArchive(1)).string(),
+                             b.entries, &error);
+  // The same drawings again at each larger set's texels per pixel, pictures only.
+  for (int scale = 2; ok && scale <= FD_ART_SET_COUNT; ++scale) {
     Build larger{options, scale, sizes, {}, {}, {}, {}, {}, {}};
     ART_SetScale(scale);
     ok = m_layouts(larger, error) && m_font(larger, error) &&
-         FDP_WriteArchive((fs::path(options.gameDir) / DB_ArchiveName(scale)).string(),
+         FDP_WriteArchive((fs::path(options.gameDir) / FD_GetArtSetArchive(scale)).string(),
                           larger.entries, &error);
   }
   ART_SetScale(1);

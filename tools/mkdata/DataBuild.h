@@ -12,9 +12,6 @@ struct DataBuildOptions {
   std::string iconDir;     // optional: the emblem by size, laid out as an icon theme
 };
 
-// Mervane.fd holds everything at 1×; Mervane-2x.fd and Mervane-3x.fd the same
-// pictures under the same names, drawn at two and three times their size.
-enum { DB_LARGEST_SCALE = 3 };
-const char* DB_ArchiveName(int scale);
-
+// One archive per art set of files/FS_ArtSets.h: the first holds everything at 1×, the
+// others the same pictures under the same names, drawn at their scale.
 bool DB_Build(const DataBuildOptions& options, std::string& error);

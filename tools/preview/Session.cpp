@@ -109,6 +109,7 @@ bool m_pvFrame(Pixels* rgba) {
     // The frame step may still draw (the high-score table text goes onto the finished picture).
     if (rgba && !PL_ReadBackBuffer(rgba->data(), uint32_t(rgba->size()))) return false;
     GS_Present();
+    GS_FollowShownSize();
     GS_BeginScene();
     GS_Clear(0xFF000000u);
     BI_UpdateBlocks();
@@ -130,12 +131,14 @@ std::string PV_MakeGameCopy(const std::string& gameDir, std::string& error) {
     }
     fs::path folder(name.data());
     std::error_code ec;
-    for (const char* file : {"Mervane.fd", "Mervane.ico"}) {
+    for (const char* file : {FD_GetArtSetArchive(1), "Mervane.ico"}) {
         fs::copy_file(fs::path(gameDir) / file, folder / file, ec);
         if (ec) break;
     }
-    for (const char* file : {"Mervane-2x.fd", "Mervane-3x.fd"})
+    for (int32_t scale = 2; scale <= FD_ART_SET_COUNT; ++scale) {
+        const char* file = FD_GetArtSetArchive(scale);
         if (!ec && fs::exists(fs::path(gameDir) / file)) fs::copy_file(fs::path(gameDir) / file, folder / file, ec);
+    }
     if (!ec) fs::copy(fs::path(gameDir) / "Data", folder / "Data", fs::copy_options::recursive, ec);
     if (!ec) fs::current_path(folder, ec);
     if (ec) {
@@ -159,13 +162,12 @@ bool PV_Startup(int scale) {
     LOG_Open(0);
     MEM_Startup();
     if (FS_Startup(FS_SOURCE_DISK) != RESULT_OK) return false;
-    if (FD_Startup("Mervane.fd") != RESULT_OK) return false;
+    if (FD_Startup(FD_GetArtSetArchive(1)) != RESULT_OK) return false;
     // Drawn as on a screen that shows the picture at that scale, from the pictures made for it.
     if (scale > 1) {
-        const char* const larger[] = {"Mervane-2x.fd", "Mervane-3x.fd"};
         for (int set = 2; set <= FD_LARGEST_SCALE; ++set)
-            if (FD_StartupScaled(set, larger[set - 2]) != RESULT_OK) {
-                LOG_Write(LOG_ERROR | LOG_FILE, "%s: %s\n", larger[set - 2], FD_GetRefusal());
+            if (FD_StartupScaled(set, FD_GetArtSetArchive(set)) != RESULT_OK) {
+                LOG_Write(LOG_ERROR | LOG_FILE, "%s: %s\n", FD_GetArtSetArchive(set), FD_GetRefusal());
                 return false;
             }
         PL_SetPresentArea(kWidth * scale, kHeight * scale);
