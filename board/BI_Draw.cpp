@@ -80,7 +80,7 @@ void m_biDrawBlock(Block& block) {
     }
     float homeX = block.x, homeY = block.y;
     block.SetPosition(x, y);
-    block.angle = turned;
+    block.angle = angle + turned;
     block.Draw();
     block.SetPosition(homeX, homeY);
     block.angle = angle;
