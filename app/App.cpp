@@ -2,6 +2,7 @@
 #include "app/AppWait.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -101,7 +102,15 @@ void m_appReportFolders() {
                        PL_GetPlayerFolder());
 }
 
+// The terminal shows warnings and errors only, unless the player asks for every line.
+bool m_appWantsEveryLine() {
+    const char* asked = std::getenv("MERVANE_DEBUG");
+    return asked && std::strcmp(asked, "1") == 0;
+}
+
 bool m_appOpenLog() {
+    PL_ShowDebugNotes(m_appWantsEveryLine());
+    PL_QuietSoundLibrary();
     LOG_SetFileName("Mervane.log");
     LOG_Open(LOG_DEBUGGER);
     m_appReportFolders();

@@ -87,7 +87,7 @@ void LOG_Write(uint32_t flags, const char* format, ...) {
     }
     if (flags & LOG_DEBUGGER) {
         m_logFormatAfter(prefix, format, args);
-        PL_DebugOutput(m_line);
+        PL_DebugOutput(m_line, (flags & (LOG_WARNING | LOG_ERROR)) != 0);
     }
     if (flags & LOG_FILE) {
         m_logFormatAfter(prefix, format, args);

@@ -33,11 +33,6 @@ bool g_stopwatchRefused = false;
 int g_lockFd = -1;
 }  // namespace
 
-void PL_DebugOutput(const char* text) {
-    std::fputs(text, stderr);
-    std::fflush(stderr);
-}
-
 void PL_MessageBox(PL_Window* owner, const char* text, const char* caption) {
     g_boxText = text ? text : "";
     g_boxCaption = caption ? caption : "";

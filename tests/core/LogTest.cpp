@@ -94,6 +94,24 @@ TEST(Log, FlagsDecidePrefixCountsAndWhereTheLineGoes) {
     }
 }
 
+TEST(Log, WithNotesHiddenTheDebuggerGetsWarningsAndErrorsAndTheFileEveryLine) {
+    TestDir dir;
+    std::string debugger;
+    {
+        LogCapture log;
+        PL_ShowDebugNotes(false);
+        LOG_Write(LOG_MESSAGE | LOG_FILE, "loading panel\n");
+        LOG_Write(LOG_WARNING | LOG_FILE, "odd\n");
+        LOG_Write(LOG_ERROR | LOG_FILE, "broken\n");
+        LOG_Write(LOG_MESSAGE, "nowhere\n");
+        debugger = log.close();
+        PL_ShowDebugNotes(true);
+    }
+    // After the first line, written before the notes were hidden; the count line is a note too.
+    EXPECT_EQ(debugger.substr(debugger.find('\n') + 1), "WARNING odd\nERROR broken\n");
+    EXPECT_EQ(LOG_Body(dir.read("Test.log")), "loading panel\nWARNING odd\nERROR broken\n");
+}
+
 TEST(Log, KeptTextIsShownWhenTheLogClosesCaptionedByTheLastClass) {
     TestDir dir;
     int boxes = PL_GetMessageBoxCount();
