@@ -109,10 +109,12 @@ bool m_appWantsEveryLine() {
 }
 
 bool m_appOpenLog() {
-    PL_ShowDebugNotes(m_appWantsEveryLine());
     PL_QuietSoundLibrary();
     LOG_SetFileName("Mervane.log");
+    PL_ShowDebugNotes(m_appWantsEveryLine());
     LOG_Open(LOG_DEBUGGER);
+    // Without a log file the terminal is the only record: from here it has every line.
+    if (!*LOG_GetFilePath()) PL_ShowDebugNotes(true);
     m_appReportFolders();
     return true;
 }
