@@ -3,6 +3,7 @@
 #include "app/AppWait.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -99,9 +100,19 @@ void m_appReportFolders() {
                        APP_GetPlayerFolder());
 }
 
+// The terminal shows warnings and errors only, unless the player asks for every line.
+bool m_appWantsEveryLine() {
+    const char* asked = std::getenv("MERVANE_DEBUG");
+    return asked && std::strcmp(asked, "1") == 0;
+}
+
 bool m_appOpenLog() {
+    PL_QuietSoundLibrary();
     LOG_SetFileName("Mervane.log");
+    PL_ShowDebugNotes(m_appWantsEveryLine());
     LOG_Open(LOG_DEBUGGER);
+    // Without a log file the terminal is the only record: from here it has every line.
+    if (!*LOG_GetFilePath()) PL_ShowDebugNotes(true);
     if (m_lockFailed)
         LOG_WriteLong(LOG_WARNING, (std::string("no instance lock, nothing keeps a second copy out: ") +
                                     PL_GetAccountLockFailure() + "\n")

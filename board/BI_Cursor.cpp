@@ -65,8 +65,12 @@ void m_biShiftByKey(int32_t direction) {
 
 // The press the pointer would make at the centre of a cell.
 InputEvent m_biPressAt(int32_t row, int32_t column, int32_t button) {
-    return InputEvent{INPUT_PRESS, DEVICE_KEYBOARD, column * BI_CELL_SIZE + BI_CELL_SIZE / 2,
-                      row * BI_CELL_SIZE + BI_CELL_SIZE / 2, button};
+    return InputEvent{INPUT_PRESS,
+                      DEVICE_KEYBOARD,
+                      column * BI_CELL_SIZE + BI_CELL_SIZE / 2,
+                      row * BI_CELL_SIZE + BI_CELL_SIZE / 2,
+                      button,
+                      false};
 }
 
 void m_biHoldHighlight(bool lockedLines) {

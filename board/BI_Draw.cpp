@@ -4,7 +4,6 @@
 #include "board/BI_State.h"
 #include "core/Random.h"
 #include "graphics/GS_Main.h"
-#include "ui/UI_Main.h"
 
 namespace {
 
@@ -81,7 +80,7 @@ void m_biDrawBlock(Block& block) {
     }
     float homeX = block.x, homeY = block.y;
     block.SetPosition(x, y);
-    block.angle = turned;
+    block.angle = angle + turned;
     block.Draw();
     block.SetPosition(homeX, homeY);
     block.angle = angle;
@@ -120,9 +119,8 @@ void BI_DrawBoard() {
         GS_SetSpritePosition(state.background, 0.0f, 0.0f);
         GS_DrawSprite(state.background);
     }
-    bool statsShown = UI_IsControlVisible("LevelStatsPanel");
-    if ((state.flags & BOARD_LEVEL_STATS) && !statsShown) UI_ShowControl("LevelStatsPanel");
-    else if (!(state.flags & BOARD_LEVEL_STATS) && statsShown) UI_HideControl("LevelStatsPanel");
+    if (state.hooks.showLevelStats)
+        state.hooks.showLevelStats(state.flags & BOARD_LEVEL_STATS, state.levelScoreValue, state.bonusValue);
 
     if (state.flags & BOARD_ANIMATING) {
         // Falling blocks pass in front of the ones fading in.

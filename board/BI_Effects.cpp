@@ -36,10 +36,18 @@ bool m_biOnBoard(const Block* block) {
 }  // namespace
 
 void m_biStartTurn(int32_t quarterTurns) {
-    TurnState& turn = m_biState().turn;
+    BoardState& state = m_biState();
+    TurnState& turn = state.turn;
     turn.frames = m_biFrames(kSecondsPerQuarter * static_cast<float>(quarterTurns));
     turn.frame = 0;
     turn.total = kQuarterTurn * static_cast<float>(quarterTurns);
+    // Each picture turns with its block and keeps the way the board now faces, so the
+    // first frame of the turn shows the symbols as they stood and the last as they stay.
+    const float fullTurn = 4.0f * kQuarterTurn;
+    for (int32_t slot = 0; state.board && slot < BI_BOARD_CELLS; slot++) {
+        Block* block = state.board[slot];
+        if (block) block->angle = std::fmod(block->angle - turn.total + 2.0f * fullTurn, fullTurn);
+    }
 }
 
 void m_biEndTurn() { m_biState().turn = TurnState{}; }

@@ -94,7 +94,6 @@ void BI_SetAnnounceGameOver();
 void BI_ClearAnnounceGameOver();
 int32_t BI_GetFinalScore();
 int32_t BI_GetFinalMode();
-void BI_ShowStartScreen();
 void BI_TimeWarning();
 
 // Drawing and level change.

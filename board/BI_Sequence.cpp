@@ -24,8 +24,6 @@ void m_biLevelComplete() {
         m_biPlay(BSND_LEVEL_BONG);
         state.levelScoreValue = GM_GetLevelScore();
         state.bonusValue = GM_GetLevelBonus();
-        UI_SetNumberSource("LevelStatsPanel->LevelStatsOutbox1", &state.levelScoreValue);
-        UI_SetNumberSource("LevelStatsPanel->LevelStatsOutbox2", &state.bonusValue);
     }
     if (TM_HasExpired(state.levelStatsTimer)) {
         state.flags &= ~BOARD_LEVEL_STATS;
@@ -49,8 +47,7 @@ void m_biGameOverEntry() {
     if (state.tintApplied) BI_RemoveTint();
     // The start screen and the next game show the board, not a pause the game ended in.
     state.pausedDisplay = 0;
-    UI_Uncheck("MainPanel->PauseCheckbox");
-    UI_BlockClicks("MainPanel");
+    if (state.hooks.gameEnded) state.hooks.gameEnded();
     BI_FinishGesture();
     state.flags &= ~BOARD_INPUT;
     state.flags |= BOARD_GAME_OVER;
@@ -68,15 +65,12 @@ void m_biGameOverWait() {
     BoardState& state = m_biState();
     if (state.announce && !TM_HasExpired(state.gameOverTimer)) return;
     bool high = state.hooks.isHighScore && state.hooks.isHighScore(state.finalMode, state.finalScore);
+    state.flags &= ~BOARD_GAME_OVER;
     if (high) {
-        UI_ShowControl("HighScoreInboxPanel");
-        const char* name = state.hooks.getLastName ? state.hooks.getLastName() : "";
-        UI_SetText("HighScoreInboxPanel->HighScoreInbox", name ? name : "");
-        state.flags &= ~BOARD_GAME_OVER;
+        if (state.hooks.showNameEntry) state.hooks.showNameEntry();
         m_biPlay(BSND_HIGH_SCORE);
-    } else {
-        BI_ShowStartScreen();
-        state.flags &= ~BOARD_GAME_OVER;
+    } else if (state.hooks.showStartScreen) {
+        state.hooks.showStartScreen();
     }
 }
 
@@ -117,23 +111,9 @@ void BI_EndLevelChange() {
     m_biResetCursor();
     BI_PickTint();
     UI_UnlockClicks();
-    UI_AllowClicks("MainPanel");
+    if (state.hooks.levelChangeEnded) state.hooks.levelChangeEnded();
     m_biTakeInput();
     GM_StartLevelClock();
-}
-
-void BI_ShowStartScreen() {
-    UI_ShowControl("StartPanel");
-    UI_HideControl("MainPanel->TimeOutbox");
-    UI_HideControl("MainPanel->LevelOutbox");
-    UI_HideControl("MainPanel->ScoreOutbox");
-    UI_HideControl("MainPanel->MovesOutbox");
-    UI_HideControl("MainPanel->CancelMoveButton");
-    UI_AllowClicks("MainPanel");
-    UI_BlockClicks("MainPanel->PauseCheckbox");
-    UI_Uncheck("MainPanel->PauseCheckbox");
-    UI_ShowControl("LogoPanel");
-    UI_AllowClicks("LogoPanel->CreditsButton");
 }
 
 namespace {

@@ -124,6 +124,7 @@ void m_biTakeInput();
 // A level starts with the cursor on the first cell and nothing sliding.
 void m_biResetCursor();
 // The Rotor's turn drawn over quarterTurns quarter turns; the logical turn is already made.
+// Every block's picture takes the board's new facing (its angle) for the rest of the level.
 void m_biStartTurn(int32_t quarterTurns);
 // The turn's final picture at once.
 void m_biEndTurn();

@@ -25,6 +25,9 @@ uint32_t m_lastClass = 0;
 char m_keptText[LINE_SIZE];
 char m_line[LINE_SIZE];
 PL_Window* m_owner = nullptr;
+// The debugger output's last line was a warning or an error still without its line end:
+// a piece without a class of its own goes on with it.
+bool m_problemOpen = false;
 
 // Formats after the prefix. A line that does not fit is cut, and keeps its line end
 // so the next line still starts on a line of its own.
@@ -92,7 +95,11 @@ void LOG_Write(uint32_t flags, const char* format, ...) {
     }
     if (flags & LOG_DEBUGGER) {
         m_logFormatAfter(prefix, format, args);
-        PL_DebugOutput(m_line);
+        const bool classed = (flags & (LOG_MESSAGE | LOG_WARNING | LOG_ERROR)) != 0;
+        const bool problem = classed ? (flags & (LOG_WARNING | LOG_ERROR)) != 0 : m_problemOpen;
+        PL_DebugOutput(m_line, problem);
+        const size_t length = std::strlen(m_line);
+        m_problemOpen = problem && (length == 0 || m_line[length - 1] != '\n');
     }
     if (flags & LOG_FILE) {
         m_logFormatAfter(prefix, format, args);

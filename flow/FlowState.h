@@ -2,6 +2,7 @@
 // State shared by the game module's own units: screens, wiring and name entry.
 #include <cstdint>
 
+#include "board/BoardHooks.h"
 #include "sound/Sound.h"
 #include "ui/UI_Main.h"
 
@@ -12,6 +13,8 @@ struct DisplayValues {
     int32_t movesLeft;
     int32_t difficulty;
     int32_t volume;
+    int32_t levelScore;  // a completed level's statistics
+    int32_t levelBonus;
 };
 
 struct FlowState {
@@ -33,5 +36,11 @@ void m_gameSetUpPanels();
 void m_gameSaveNow();
 // The welcome screen stands in for the start screen on the first run; no game runs under it.
 bool m_gameWelcomeShows();
+// The Pause box takes clicks in Timetrial only.
+void m_gamePauseBoxClicksForMode();
+// The start screen after a game, or after the table the name entry led to.
+void m_gameShowStartScreen();
+// What the board asks of the screens round it.
+BI_Hooks m_gameBoardHooks();
 // Escape, the Pause key and the arrows between the screens' controls.
 bool m_gameScreenKeys(const InputEvent* event);

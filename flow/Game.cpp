@@ -135,13 +135,7 @@ int32_t GAME_Startup() {
     GM_StartLevel(100);
     GM_Pause();
 
-    BI_Hooks hooks{};
-    hooks.refreshDisplay = GAME_RefreshDisplay;
-    hooks.refreshValues = GAME_RefreshValues;
-    hooks.recordLevel = PLR_RecordLevel;
-    hooks.isHighScore = HS_IsHighScore;
-    hooks.getLastName = HS_GetLastName;
-    BI_SetHooks(hooks);
+    BI_SetHooks(m_gameBoardHooks());
     BI_Startup();
     BI_Create();
 
@@ -166,6 +160,8 @@ int32_t GAME_LoadPanels() {
     UI_SetNumberSource("MainPanel->MovesOutbox", &v.movesLeft);
     UI_SetNumberSource("StartPanel->DifficultyOutbox", &v.difficulty);
     UI_SetNumberSource("OptionsPanel->SoundVolumeOutbox", &v.volume);
+    UI_SetNumberSource("LevelStatsPanel->LevelStatsOutbox1", &v.levelScore);
+    UI_SetNumberSource("LevelStatsPanel->LevelStatsOutbox2", &v.levelBonus);
     UI_SetMaximum("StartPanel->DifficultySlider", 99);
     UI_SetMaximum("OptionsPanel->SoundVolumeSlider", 100);
 

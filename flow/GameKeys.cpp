@@ -1,6 +1,7 @@
 // The keys of the screens that need to know the game: Escape takes the way out of
-// whatever is open, P the Pause box, ← and → turn the pages of Help, and the arrows
-// walk the controls while the board takes no keys (a gamepad has no Tab key there).
+// whatever is open, P the Pause box, Backspace and Ctrl+Z the Cancel move button,
+// ← and → turn the pages of Help, and the arrows walk the controls while the board
+// takes no keys (a gamepad has no Tab key there).
 #include <cstring>
 
 #include "board/BI_Main.h"
@@ -39,10 +40,19 @@ bool m_gameEscape(const InputEvent* event) {
     return UI_PressControl("MainPanel->MainExitButton", event);
 }
 
+// Each press is one move undone, at 20 points: the key's repeat undoes nothing.
+bool m_gameCancelMoveKey(const InputEvent* event) {
+    bool ctrl = IN_IsKeyDown(CTRL);
+    bool undo = (event->code == BACKSPACE && !ctrl) || (event->code == 'Z' && ctrl);
+    return undo && !event->repeat && UI_PressControl("MainPanel->CancelMoveButton", event);
+}
+
 }  // namespace
 
 bool m_gameScreenKeys(const InputEvent* event) {
-    if (event->kind != INPUT_PRESS || event->device != DEVICE_KEYBOARD || IN_IsKeyDown(CTRL)) return false;
+    if (event->kind != INPUT_PRESS || event->device != DEVICE_KEYBOARD) return false;
+    if (m_gameCancelMoveKey(event)) return true;
+    if (IN_IsKeyDown(CTRL)) return false;
     switch (event->code) {
         case ESCAPE: return m_gameEscape(event);
         case 'P':

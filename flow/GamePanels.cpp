@@ -43,11 +43,6 @@ void m_gameShowTableHeader(int32_t mode) {
     }
 }
 
-void m_gamePauseBoxClicksForMode() {
-    if (GM_GetMode() == MODE_TIMETRIAL) UI_AllowClicks(PAUSE_BOX);
-    else UI_BlockClicks(PAUSE_BOX);
-}
-
 // ---- main panel ----
 
 bool m_gamePauseBox(ControlNotice* n) {
@@ -327,7 +322,7 @@ bool m_gameTableCloseButton(ControlNotice* n) {
         return false;
     }
     S().tableFromEntry = false;
-    BI_ShowStartScreen();
+    m_gameShowStartScreen();
     return false;
 }
 

@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <cstring>
 
 #include "core/Log.h"
 #include "core/Random.h"
 #include "core/Result.h"
+#include "game/GM_LevelAccess.h"
 #include "game/GM_Private.h"
 
 namespace {
@@ -31,6 +33,7 @@ const int32_t MAX_PLACEMENT_DRAWS = 100000;
 
 DifficultyRecord m_table[GM_TABLE_LEVELS];
 bool m_hasTable = false;
+GM_ScrambleWatch m_watch{};
 
 int32_t m_gmReadInt32(const uint8_t* p) {
     uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -52,17 +55,18 @@ DifficultyRecord m_gmRecordFor(int32_t level) {
     return r;
 }
 
-// Colour runs in a random order of the colours. Counts that do not add up to
-// 100 are cut at the end of the grid, and a short total is filled with the
-// last colour laid, so the grid always holds only colours.
-void m_gmLayOutColours() {
+// Colour runs in reading order, the colours in the given order (0 … 3) or, for
+// none, in a random one. Counts that do not add up to 100 are cut at the end of
+// the grid, and a short total is filled with the last colour laid, so the grid
+// always holds only colours.
+void m_gmLayOutColours(const int32_t* order) {
     GameState& s = m_gmState();
     bool used[4] = {false, false, false, false};
     int32_t placed = 0;
     int32_t p = 0;
     int32_t lastKind = KIND_COLOUR1;
     while (p != GM_CELL_COUNT && placed < 4) {
-        int32_t k = RAND_Next() % 4;
+        int32_t k = order ? order[placed] : RAND_Next() % 4;
         if (used[k]) continue;
         int32_t count = s.colourCounts[k];
         if (count < 0) count = 0;
@@ -90,18 +94,42 @@ int32_t m_gmFreeColourCells(bool innerOnly) {
     return n;
 }
 
-void m_gmPlaceFallback(int32_t kind, bool innerOnly) {
+// Whether a special on this colour cell would cut its colour, one group before, in two.
+bool m_gmSplitsColour(int32_t index) {
     GameState& s = m_gmState();
-    for (int32_t i = 0; i < GM_CELL_COUNT; i++) {
-        if (m_gmIsColour(s.cells.cell[i]) && (!innerOnly || m_gmIsInner(i))) {
-            s.cells.cell[i] = kind;
-            return;
+    int32_t kind = s.cells.cell[index];
+    GM_ClearMarks();
+    bool joined = GM_IsKindJoined(kind);
+    s.cells.cell[index] = KIND_BLOCKER;
+    GM_ClearMarks();
+    bool splits = joined && !GM_IsKindJoined(kind);
+    s.cells.cell[index] = kind;
+    GM_ClearMarks();
+    return splits;
+}
+
+// A special may go on a colour cell; in Strategy, whose budget is the scramble's
+// length, only where it keeps the start solved, so undoing the scramble wins.
+bool m_gmTakes(int32_t index, bool keepJoined) {
+    return m_gmIsColour(m_gmState().cells.cell[index]) && !(keepJoined && m_gmSplitsColour(index));
+}
+
+// The first cell that takes the special; if keeping the colours whole leaves none,
+// the first colour cell, so a level always comes out.
+void m_gmPlaceFallback(int32_t kind, bool innerOnly, bool keepJoined) {
+    GameState& s = m_gmState();
+    for (bool keep : {keepJoined, false}) {
+        for (int32_t i = 0; i < GM_CELL_COUNT; i++) {
+            if (m_gmTakes(i, keep) && (!innerOnly || m_gmIsInner(i))) {
+                s.cells.cell[i] = kind;
+                return;
+            }
         }
     }
 }
 
 // The count is cut to the colour cells there are, so the draws always end.
-int32_t m_gmPlaceFree(int32_t kind, int32_t count) {
+int32_t m_gmPlaceFree(int32_t kind, int32_t count, bool keepJoined) {
     GameState& s = m_gmState();
     int32_t free = m_gmFreeColourCells(false);
     if (count > free) count = free;
@@ -110,16 +138,16 @@ int32_t m_gmPlaceFree(int32_t kind, int32_t count) {
         bool done = false;
         for (int32_t draw = 0; draw < MAX_PLACEMENT_DRAWS && !done; draw++) {
             int32_t i = RAND_Next() % GM_CELL_COUNT;
-            if (!m_gmIsColour(s.cells.cell[i])) continue;
+            if (!m_gmTakes(i, keepJoined)) continue;
             s.cells.cell[i] = kind;
             done = true;
         }
-        if (!done) m_gmPlaceFallback(kind, false);
+        if (!done) m_gmPlaceFallback(kind, false, keepJoined);
     }
     return count;
 }
 
-int32_t m_gmPlaceInnerBlockers(int32_t count) {
+int32_t m_gmPlaceInnerBlockers(int32_t count, bool keepJoined) {
     int32_t free = m_gmFreeColourCells(true);
     if (count > free) count = free;
     if (count < 0) count = 0;
@@ -129,11 +157,11 @@ int32_t m_gmPlaceInnerBlockers(int32_t count) {
         for (int32_t draw = 0; draw < MAX_PLACEMENT_DRAWS && !done; draw++) {
             int32_t c = RAND_Next() % inner + 1;
             int32_t r = RAND_Next() % inner + 1;
-            if (!m_gmIsColour(m_gmCell(r, c))) continue;
+            if (!m_gmTakes(r * GM_GRID_SIZE + c, keepJoined)) continue;
             m_gmCell(r, c) = KIND_BLOCKER;
             done = true;
         }
-        if (!done) m_gmPlaceFallback(KIND_BLOCKER, true);
+        if (!done) m_gmPlaceFallback(KIND_BLOCKER, true, keepJoined);
     }
     return count;
 }
@@ -153,6 +181,7 @@ bool m_gmScrambleCanShift() {
 void m_gmScrambleRound(int32_t shifts) {
     GameState& s = m_gmState();
     int32_t start = s.shiftsMade;
+    if (m_watch.roundStarts) m_watch.roundStarts(s.cells);
     bool stop = false;
     while (!stop) {
         // Stopers come to rest at the far end and lock their lines for good.
@@ -165,12 +194,14 @@ void m_gmScrambleRound(int32_t shifts) {
                 stop = true;
                 break;
             }
-            for (int32_t i = 0; i < d; i++) GM_ShiftColumnDown(c);
+            for (int32_t i = 0; i < d; i++)
+                if (GM_ShiftColumnDown(c) && m_watch.shifted) m_watch.shifted(SHIFT_COLUMN_DOWN, c);
         }
         for (int32_t r = 0; r < GM_GRID_SIZE; r++) {
             int32_t d = RAND_Next() % 10 - 5;
             if (s.shiftsMade - start + d > shifts) return;
-            for (int32_t i = 0; i < d; i++) GM_ShiftRowRight(r);
+            for (int32_t i = 0; i < d; i++)
+                if (GM_ShiftRowRight(r) && m_watch.shifted) m_watch.shifted(SHIFT_ROW_RIGHT, r);
         }
     }
 }
@@ -198,6 +229,26 @@ int GM_SetDifficultyTable(const uint8_t* bytes, size_t size) {
 }
 
 bool GM_HasDifficultyTable() { return m_hasTable; }
+
+bool GM_AreColourRunsJoined(const int32_t counts[4]) {
+    GameState& s = m_gmState();
+    const CellGrid cells = s.cells;
+    int32_t kept[4];
+    std::memcpy(kept, s.colourCounts, sizeof kept);
+    std::memcpy(s.colourCounts, counts, sizeof kept);
+    int32_t order[4] = {0, 1, 2, 3};
+    bool joined = true;
+    do {
+        m_gmLayOutColours(order);
+        joined = m_gmAllColoursJoined();
+    } while (joined && std::next_permutation(order, order + 4));
+    GM_ClearMarks();
+    std::memcpy(s.colourCounts, kept, sizeof kept);
+    s.cells = cells;
+    return joined;
+}
+
+void GM_SetScrambleWatch(const GM_ScrambleWatch& watch) { m_watch = watch; }
 
 void GM_Scramble(int32_t shifts) {
     GameState& s = m_gmState();
@@ -233,14 +284,15 @@ void GM_StartLevel(int32_t level) {
     s.rotorCount = timetrial ? r.rotors : 0;
     s.tinterCount = timetrial ? r.tinters : 0;
 
-    m_gmLayOutColours();
+    m_gmLayOutColours(nullptr);
     // Counts the grid cannot hold are cut; the record keeps what was placed,
     // so callers that look for the n-th special block find it.
-    if (level > LAST_INNER_BLOCKER_LEVEL) s.blockerCount = m_gmPlaceFree(KIND_BLOCKER, s.blockerCount);
-    else s.blockerCount = m_gmPlaceInnerBlockers(s.blockerCount);
-    s.rotorCount = m_gmPlaceFree(KIND_ROTOR, s.rotorCount);
-    s.tinterCount = m_gmPlaceFree(KIND_TINTER, s.tinterCount);
-    s.stoperCount = m_gmPlaceFree(KIND_STOPER, s.stoperCount);
+    bool keepJoined = !timetrial;
+    if (level > LAST_INNER_BLOCKER_LEVEL) s.blockerCount = m_gmPlaceFree(KIND_BLOCKER, s.blockerCount, keepJoined);
+    else s.blockerCount = m_gmPlaceInnerBlockers(s.blockerCount, keepJoined);
+    s.rotorCount = m_gmPlaceFree(KIND_ROTOR, s.rotorCount, keepJoined);
+    s.tinterCount = m_gmPlaceFree(KIND_TINTER, s.tinterCount, keepJoined);
+    s.stoperCount = m_gmPlaceFree(KIND_STOPER, s.stoperCount, keepJoined);
 
     GM_Scramble(s.mode == MODE_STRATEGY ? s.movesAllowed : TIMETRIAL_SCRAMBLE);
 

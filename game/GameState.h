@@ -181,5 +181,9 @@ void GM_AddLevelScore();
 // the records are copied, so the bytes may go afterwards. RESULT_OK or RESULT_FAILED.
 int GM_SetDifficultyTable(const uint8_t* bytes, size_t size);
 bool GM_HasDifficultyTable();
+// Whether colour runs of these counts, laid out in reading order, each form one
+// group whatever the order of the colours: the data build refuses a table whose
+// Strategy levels could start unsolved.
+bool GM_AreColourRunsJoined(const int32_t counts[4]);
 void GM_StartLevel(int32_t level);
 void GM_Scramble(int32_t shifts);

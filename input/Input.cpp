@@ -138,14 +138,15 @@ void m_inDispatch(const InputEvent& event) {
 void m_inPointerEvent(InputKind kind, int32_t code) {
     m_inRequestLeave();
     m_mouseInside = true;
-    InputEvent event = {kind, DEVICE_MOUSE, m_lastX, m_lastY, code};
+    InputEvent event = {kind, DEVICE_MOUSE, m_lastX, m_lastY, code, false};
     m_inDispatch(event);
 }
 
 void m_inKeyEvent(InputKind kind, PL_WParam virtualKey) {
     int32_t code = virtualKey < IN_TABLE_SIZE ? m_keyCodes[virtualKey] : 0;
+    bool repeat = kind == INPUT_PRESS && m_keyState[code];
     m_keyState[code] = kind == INPUT_PRESS ? 1 : 0;
-    InputEvent event = {kind, DEVICE_KEYBOARD, m_lastX, m_lastY, code};
+    InputEvent event = {kind, DEVICE_KEYBOARD, m_lastX, m_lastY, code, repeat};
     m_inDispatch(event);
 }
 
@@ -225,7 +226,7 @@ void IN_HandleMessage(uint32_t message, PL_WParam wParam, PL_LParam lParam) {
         case WM_ACTIVATE: m_inActivate(wParam); break;
         case WM_MOUSELEAVE: {
             m_mouseInside = false;
-            InputEvent event = {INPUT_LEAVE, DEVICE_NONE, m_lastX, m_lastY, 0};
+            InputEvent event = {INPUT_LEAVE, DEVICE_NONE, m_lastX, m_lastY, 0, false};
             m_inDispatch(event);
             break;
         }

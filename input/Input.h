@@ -69,6 +69,7 @@ struct InputEvent {
     int32_t x;
     int32_t y;
     int32_t code;  // KeyCode of the key or button; 0 for moves and leaving
+    bool repeat;   // a key press while the key was held already: the system's key repeat
 };
 
 // Returns true to consume the event: nobody after it sees it.

@@ -7,7 +7,13 @@
 
 struct PL_Window;
 
-void PL_DebugOutput(const char* text);
+// The debugger output, standard error here: a problem (a warning or an error) always
+// shows, any other line only while notes show (PL_ShowDebugNotes, on until told).
+void PL_DebugOutput(const char* text, bool problem = true);
+void PL_ShowDebugNotes(bool shown);
+// The sound library's own error lines (ALSA's, when it finds no sound card or server)
+// become notes of the debugger output instead of going straight to standard error.
+void PL_QuietSoundLibrary();
 
 // Modal box with one OK button; caption null means the system's default.
 // Without a display the text goes to standard error. The last box is kept for tests.

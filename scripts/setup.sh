@@ -1,18 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the game and the tests need, when missing.
+# Installs the Debian packages that are missing: `setup.sh game` those that building and
+# running the game need (run.sh), `setup.sh` or `setup.sh test` those and the ones the
+# tests need as well (test.sh).
 set -euo pipefail
 
-packages=(
+game_packages=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libsdl2-mixer-dev libepoxy-dev libpng-dev zlib1g-dev
+  libsdl2-dev libsdl2-mixer-dev libepoxy-dev libpng-dev zlib1g-dev libx11-dev
+  libfreetype-dev fonts-dejavu-core libcairo2-dev
+)
+test_packages=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
-  libfreetype-dev fonts-dejavu-core libcairo2-dev
   xvfb xdotool x11-utils openbox
-  libx11-dev desktop-file-utils valgrind
+  desktop-file-utils valgrind
   dpkg-dev file lintian appstream
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev meson wine64 zip unzip
 )
+
+case "${1:-test}" in
+  game) packages=("${game_packages[@]}") ;;
+  test) packages=("${game_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "usage: scripts/setup.sh [game|test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -19,11 +19,6 @@ int g_lockFd = -1;
 std::string g_lockFailure;
 }  // namespace
 
-void PL_DebugOutput(const char* text) {
-    std::fputs(text, stderr);
-    std::fflush(stderr);
-}
-
 PL_LocalTime PL_GetLocalTime() {
     std::time_t now = std::time(nullptr);
     std::tm t{};

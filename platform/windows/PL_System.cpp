@@ -11,13 +11,6 @@ namespace {
 HANDLE m_lock = nullptr;
 }  // namespace
 
-// A debugger hears every line; a console, when the game was started from one, too.
-void PL_DebugOutput(const char* text) {
-    OutputDebugStringW(PL_Wide(text).c_str());
-    std::fputs(text, stderr);
-    std::fflush(stderr);
-}
-
 PL_LocalTime PL_GetLocalTime() {
     SYSTEMTIME t;
     GetLocalTime(&t);

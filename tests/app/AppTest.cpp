@@ -121,6 +121,27 @@ TEST_F(App, StartsAndShutsDownInOrder) {
         << log;
 }
 
+TEST_F(App, TheTerminalShowsWarningsAndErrorsOnlyUnlessEveryLineIsAsked) {
+    for (const char* asked : {static_cast<const char*>(nullptr), "0", "1"}) {
+        SCOPED_TRACE(asked ? asked : "unset");
+        if (asked) setenv("MERVANE_DEBUG", asked, 1);
+        else unsetenv("MERVANE_DEBUG");
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(APP_Startup(), RESULT_OK);
+        EXPECT_EQ(APP_Shutdown(RESULT_OK), RESULT_OK);
+        const std::string terminal = testing::internal::GetCapturedStderr();
+        PL_ShowDebugNotes(true);
+        const bool everyLine = asked && std::string(asked) == "1";
+        EXPECT_NE(terminal.find("ERROR extracting icon \"Mervane.ico\" failed\n"), std::string::npos) << terminal;
+        EXPECT_EQ(terminal.find("startup complete\n") != std::string::npos, everyLine) << terminal;
+        EXPECT_EQ(terminal.find("loading panel") != std::string::npos, everyLine) << terminal;
+        // The log file keeps its lines either way.
+        const std::string log = dir.read("Mervane.log");
+        EXPECT_NE(log.find("\nstartup complete\n"), std::string::npos) << log;
+    }
+    unsetenv("MERVANE_DEBUG");
+}
+
 TEST_F(App, AFailingStepStillRunsEveryShutdownStepAndExitsWithOne) {
     // Without the archive start-up fails at its fifth step.
     std::remove(dir.file("Mervane.fd").c_str());

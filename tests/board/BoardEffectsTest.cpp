@@ -1,6 +1,8 @@
 // What the board draws beyond where its blocks stand: the Rotor's turn shown frame by
 // frame, and the flash of a Blocker or Stoper that refused a shift. Both leave the
 // rules, the blocks and the sounds exactly as they were.
+#include <cmath>
+#include <map>
 #include <vector>
 
 #include "core/Clock.h"
@@ -118,6 +120,61 @@ TEST_F(BoardEffectsTest, RotorTurnIsDrawnFrameByFrameAndEndsOnTheSettledPicture)
     Frame();
     EXPECT_EQ(Picture(), settled);
     ExpectSame(Observe(), atRelease);
+}
+
+namespace {
+// Where each block's picture was drawn last: its centre and the way its top edge points.
+struct Drawn {
+    float x, y, direction;
+};
+
+std::map<const Block*, Drawn> DrawnBlocks() {
+    std::map<const Block*, Drawn> drawn;
+    for (int32_t slot = 0; slot < 100; slot++) {
+        const Block* block = BI_GetBlock(slot);
+        ScreenVertex q[4];
+        GS_GetSpriteQuad(block->sprite, q);
+        drawn[block] = {(q[0].x + q[3].x) / 2, (q[0].y + q[3].y) / 2, std::atan2(q[1].y - q[0].y, q[1].x - q[0].x)};
+    }
+    return drawn;
+}
+
+// From one frame to the next no block's picture moves more than ten pixels or turns more than six degrees.
+void ExpectNoJump(const std::map<const Block*, Drawn>& from, const std::map<const Block*, Drawn>& to) {
+    for (const auto& [block, a] : from) {
+        const Drawn& b = to.at(block);
+        float turned = std::remainder(b.direction - a.direction, 6.2831853f);
+        EXPECT_LT(std::fabs(turned), 0.1f) << "block of kind " << block->kind << " at " << a.x << ", " << a.y;
+        EXPECT_LT(std::hypot(b.x - a.x, b.y - a.y), 10.0f)
+            << "block of kind " << block->kind << " at " << a.x << ", " << a.y;
+    }
+}
+}  // namespace
+
+TEST_F(BoardEffectsTest, EveryPictureTurnsWithItsBlockFromTheFirstFrameToTheLast) {
+    for (uint32_t seed : {77u, 78u, 79u, 80u, 81u, 82u}) {
+        SCOPED_TRACE(seed);
+        CellGrid grid = ScatteredGrid();
+        grid.cell[4 * 10 + 9] = KIND_ROTOR;
+        StartGame(grid);
+        DragRow(130, 270, 60);
+        Frame();
+        std::map<const Block*, Drawn> last = DrawnBlocks();
+        RAND_Seed(seed);
+        Release(MOUSE_LEFT);
+        ASSERT_TRUE(BI_IsTurning());
+        // The turn sets off from the picture before it, symbols as they stood.
+        Frame();
+        ExpectNoJump(last, DrawnBlocks());
+        for (int i = 0; i < 200 && BI_IsTurning(); i++) {
+            last = DrawnBlocks();
+            Frame();
+        }
+        // At rest the pictures stay as the turn left them.
+        ExpectNoJump(last, DrawnBlocks());
+        if (HasFailure()) return;
+        ExpectSettledPicture();
+    }
 }
 
 TEST_F(BoardEffectsTest, APressDuringTheTurnShowsTheSettledPictureAndActsAsAlways) {

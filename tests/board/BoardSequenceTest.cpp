@@ -2,7 +2,6 @@
 // game-over sequence, the tint switch and the time warnings.
 #include "core/Clock.h"
 #include "tests/board/BoardWorld.h"
-#include "ui/UI_Main.h"
 
 class BoardSequence : public BoardTest {
 protected:
@@ -24,7 +23,9 @@ TEST_F(BoardSequence, CompletedLevelShowsStatisticsThenChangesLevel) {
     Frame();
     EXPECT_TRUE(BI_IsLevelStatsShown());
     EXPECT_FALSE(BI_GetBoardFlags() & BOARD_INPUT);
-    EXPECT_TRUE(UI_IsControlVisible("LevelStatsPanel"));
+    EXPECT_TRUE(g_hooks.statsShown);
+    EXPECT_EQ(g_hooks.statsScore, GM_GetLevelScore());
+    EXPECT_EQ(g_hooks.statsBonus, GM_GetLevelBonus());
     EXPECT_FALSE(GM_IsClockRunning());
     EXPECT_EQ(Plays("LevelCompleteBong.wav"), 1);
     Release(MOUSE_LEFT);
@@ -37,14 +38,16 @@ TEST_F(BoardSequence, CompletedLevelShowsStatisticsThenChangesLevel) {
     CLK_AdvanceTicks(1);
     Frame();
     EXPECT_FALSE(BI_IsLevelStatsShown());
-    EXPECT_FALSE(UI_IsControlVisible("LevelStatsPanel"));
+    EXPECT_FALSE(g_hooks.statsShown);
     EXPECT_TRUE(BI_IsAnimating());
     EXPECT_EQ(GM_GetLevel(), 2);
     EXPECT_EQ(GM_GetScore(), 100);
     EXPECT_EQ(Plays("LevelCompleteAnim.wav"), 1);
     EXPECT_EQ(g_hooks.refreshValues, 1);
 
+    EXPECT_EQ(g_hooks.levelChangesEnded, 0);
     ASSERT_TRUE(RunLevelChange());
+    EXPECT_EQ(g_hooks.levelChangesEnded, 1);
     EXPECT_TRUE(BI_GetBoardFlags() & BOARD_INPUT);
     EXPECT_TRUE(GM_IsClockRunning());
     EXPECT_FALSE(GM_IsLevelComplete());
@@ -120,18 +123,18 @@ TEST_F(BoardSequence, AnnouncedGameOverWaitsThenShowsTheStartScreen) {
     EXPECT_EQ(g_hooks.recordedMode, MODE_TIMETRIAL);
     EXPECT_EQ(g_hooks.recordedLevel, 1);
     EXPECT_EQ(Plays("GameOver.wav"), 1);
+    EXPECT_EQ(g_hooks.gamesEnded, 1);
 
     CLK_AdvanceTicks(3000);
     Frame();
     EXPECT_TRUE(BI_GetBoardFlags() & BOARD_GAME_OVER);
-    EXPECT_FALSE(UI_IsControlVisible("StartPanel"));
+    EXPECT_EQ(g_hooks.startScreens, 0);
     CLK_AdvanceTicks(1);
     Frame();
     EXPECT_FALSE(BI_GetBoardFlags() & BOARD_GAME_OVER);
-    EXPECT_TRUE(UI_IsControlVisible("StartPanel"));
-    EXPECT_TRUE(UI_IsControlVisible("LogoPanel"));
-    EXPECT_FALSE(UI_IsControlVisible("MainPanel->TimeOutbox"));
-    EXPECT_FALSE(UI_IsControlVisible("HighScoreInboxPanel"));
+    EXPECT_EQ(g_hooks.startScreens, 1);
+    EXPECT_EQ(g_hooks.nameEntries, 0);
+    EXPECT_EQ(g_hooks.gamesEnded, 1);
     EXPECT_EQ(Plays("HighScore.wav"), 0);
 }
 
@@ -143,11 +146,10 @@ TEST_F(BoardSequence, EndGameSkipsTheAnnouncementButOffersTheNameEntry) {
     Frame();
     EXPECT_EQ(Plays("GameOver.wav"), 0);
     EXPECT_FALSE(BI_GetBoardFlags() & BOARD_GAME_OVER);
-    EXPECT_TRUE(UI_IsControlVisible("HighScoreInboxPanel"));
-    EXPECT_STREQ(UI_GetText("HighScoreInboxPanel->HighScoreInbox"), "Ada");
+    EXPECT_EQ(g_hooks.nameEntries, 1);
     EXPECT_EQ(Plays("HighScore.wav"), 1);
     EXPECT_EQ(BI_GetFinalMode(), MODE_STRATEGY);
-    EXPECT_FALSE(UI_IsControlVisible("StartPanel"));
+    EXPECT_EQ(g_hooks.startScreens, 0);
 }
 
 TEST_F(BoardSequence, GameEndingDuringHighlightAndTintRestoresTheColours) {

@@ -14,8 +14,6 @@
 #include "sound/Sound.h"
 #include "tools/lib/DiffTable.h"
 #include "tools/lib/FdPack.h"
-#include "tools/lib/FontMetrics.h"
-#include "tools/lib/PanelWriter.h"
 #include "tools/lib/PngWriter.h"
 #include "tools/lib/SpriteWriter.h"
 #include "tools/lib/WavWriter.h"
@@ -77,43 +75,6 @@ void AddFrameSprite(std::vector<FdEntry>& entries, const std::string& name, uint
     AddPictureSprite(entries, name, size, size, png);
 }
 
-PanelControl MakeControl(const std::string& name, int32_t type, std::vector<PanelControl> children = {}) {
-    PanelControl control;
-    control.fileName = name + ".pnl";
-    control.name = name;
-    control.type = type;
-    control.x = 700;
-    control.y = 500;
-    control.hitRight = 10;
-    control.hitBottom = 10;
-    control.sprite = "Widget.spr";
-    control.children = std::move(children);
-    return control;
-}
-
-void AddPanel(std::vector<FdEntry>& entries, const PanelControl& root) {
-    PanelFiles files;
-    std::string error;
-    ASSERT_TRUE(PW_WriteTree(root, files, &error)) << error;
-    for (auto& file : files) entries.push_back({".\\Data\\Panels\\" + file.first, file.second});
-}
-
-// Every panel and control the board's sequences name.
-std::vector<PanelControl> Panels() {
-    return {
-        MakeControl("LevelStatsPanel", PANEL_TYPE_PANEL,
-                    {MakeControl("LevelStatsOutbox1", PANEL_TYPE_OUTBOX),
-                     MakeControl("LevelStatsOutbox2", PANEL_TYPE_OUTBOX)}),
-        MakeControl("MainPanel", PANEL_TYPE_PANEL,
-                    {MakeControl("PauseCheckbox", PANEL_TYPE_CHECKBOX), MakeControl("TimeOutbox", PANEL_TYPE_OUTBOX),
-                     MakeControl("LevelOutbox", PANEL_TYPE_OUTBOX), MakeControl("ScoreOutbox", PANEL_TYPE_OUTBOX),
-                     MakeControl("MovesOutbox", PANEL_TYPE_OUTBOX), MakeControl("CancelMoveButton", PANEL_TYPE_BUTTON)}),
-        MakeControl("StartPanel", PANEL_TYPE_PANEL),
-        MakeControl("LogoPanel", PANEL_TYPE_PANEL, {MakeControl("CreditsButton", PANEL_TYPE_BUTTON)}),
-        MakeControl("HighScoreInboxPanel", PANEL_TYPE_PANEL, {MakeControl("HighScoreInbox", PANEL_TYPE_INBOX)}),
-    };
-}
-
 std::vector<uint8_t> DifficultyTable() {
     std::vector<DiffRecord> records(100);
     for (DiffRecord& r : records) {
@@ -135,9 +96,15 @@ void RecordLevel(int32_t mode, int32_t level) {
     g_hooks.recordedLevel = level;
 }
 bool IsHighScore(int32_t, int32_t) { return g_hooks.highScore; }
-const char* LastName() { return "Ada"; }
-
-std::vector<ControlHandle> g_panels;
+void ShowLevelStats(bool shown, int32_t levelScore, int32_t bonus) {
+    g_hooks.statsShown = shown;
+    g_hooks.statsScore = levelScore;
+    g_hooks.statsBonus = bonus;
+}
+void LevelChangeEnded() { g_hooks.levelChangesEnded++; }
+void GameEnded() { g_hooks.gamesEnded++; }
+void ShowNameEntry() { g_hooks.nameEntries++; }
+void ShowStartScreen() { g_hooks.startScreens++; }
 
 }  // namespace
 
@@ -190,17 +157,10 @@ void BoardTest::SetUp() {
     AddSprite(entries, "BoardBackground.spr", 300, 300, kBackgroundColour);
     AddSprite(entries, "GamePaused.spr", 100, 50, kPausedColour);
     AddSprite(entries, "GameOver.spr", 100, 50, kGameOverColour);
-    AddSprite(entries, "Widget.spr", 10, 10, 0x101010);
     AddFrameSprite(entries, "BoardCursor.spr", 60, kCursorColour);
     AddFrameSprite(entries, "BlockFlash.spr", 60, kFlashColour);
-    // The number and name boxes need a font.
-    entries.push_back({".\\Data\\GameFont.png", PNGW_Solid(16 * FM_CELL_SIZE, 16 * FM_CELL_SIZE, 0xFFFFFFFFu)});
-    std::vector<uint8_t> widths;
-    ASSERT_TRUE(FM_Write(std::vector<uint8_t>(FM_GLYPH_COUNT, 10), widths));
-    entries.push_back({".\\Data\\GameFont.dat", widths});
     for (const char* sound : kSounds)
         entries.push_back({std::string(".\\Data\\Sounds\\") + sound, WAV_WriteSamples(std::vector<int16_t>(441, 0))});
-    for (const PanelControl& panel : Panels()) AddPanel(entries, panel);
     std::string error;
     ASSERT_TRUE(FDP_WriteArchive(dir.file("Mervane.fd"), entries, &error)) << error;
 
@@ -210,22 +170,11 @@ void BoardTest::SetUp() {
     IN_Startup(GS_GetWindow());
     SS_Startup(GS_GetWindow());
     UI_Startup();
-    g_panels.clear();
-    for (const PanelControl& panel : Panels()) {
-        ControlHandle handle = nullptr;
-        ASSERT_EQ(UI_Load((panel.name + ".pnl").c_str(), &handle, UI_IgnoreNotice, nullptr), RESULT_OK)
-            << panel.name << "\n"
-            << dir.read("Mervane.log");
-        g_panels.push_back(handle);
-    }
-    UI_HideControl("LevelStatsPanel");
-    UI_HideControl("StartPanel");
-    UI_HideControl("HighScoreInboxPanel");
-
     std::vector<uint8_t> table = DifficultyTable();
     ASSERT_EQ(GM_SetDifficultyTable(table.data(), table.size()), RESULT_OK);
     GM_Reset();
-    BI_SetHooks(BI_Hooks{RefreshDisplay, RefreshValues, RecordLevel, IsHighScore, LastName});
+    BI_SetHooks(BI_Hooks{RefreshDisplay, RefreshValues, RecordLevel, IsHighScore, ShowLevelStats, LevelChangeEnded,
+                         GameEnded, ShowNameEntry, ShowStartScreen});
     BI_Startup();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The whole board over real modules: an archive written by the tools library
-// (block pictures in one solid colour per file, board pictures, sounds, the
-// panels the board's sequences name), the graphics device on the offscreen
-// driver, the sound system, the toolkit, the rules with a difficulty table,
-// a hand-driven clock and events through the input dispatcher.
+// (block pictures in one solid colour per file, board pictures, sounds), the
+// graphics device on the offscreen driver, the sound system, the toolkit with no
+// panels (the screens round the board are hooks that log their calls), the rules
+// with a difficulty table, a hand-driven clock and events through the input dispatcher.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -45,6 +45,9 @@ struct HookLog {
     int refreshValues = 0;
     int recordedMode = 0, recordedLevel = 0;
     bool highScore = false;
+    bool statsShown = false;
+    int32_t statsScore = 0, statsBonus = 0;
+    int levelChangesEnded = 0, gamesEnded = 0, nameEntries = 0, startScreens = 0;
 };
 extern HookLog g_hooks;
 

@@ -95,6 +95,28 @@ TEST(Log, FlagsDecidePrefixCountsAndWhereTheLineGoes) {
     }
 }
 
+TEST(Log, WithNotesHiddenTheDebuggerGetsWarningsAndErrorsAndTheFileEveryLine) {
+    TestDir dir;
+    std::string debugger;
+    {
+        LogCapture log;
+        PL_ShowDebugNotes(false);
+        LOG_Write(LOG_MESSAGE | LOG_FILE, "loading panel\n");
+        LOG_Write(LOG_WARNING | LOG_FILE, "odd\n");
+        LOG_Write(LOG_ERROR | LOG_FILE, "broken\n");
+        LOG_Write(LOG_MESSAGE, "nowhere\n");
+        // A problem written in pieces shows whole; a piece after a finished line is a note.
+        LOG_Write(LOG_ERROR | LOG_FILE, "long ");
+        LOG_Write(LOG_FILE, "path\n");
+        LOG_Write(LOG_FILE, "loose\n");
+        debugger = log.close();
+        PL_ShowDebugNotes(true);
+    }
+    // After the first line, written before the notes were hidden; the count line is a note too.
+    EXPECT_EQ(debugger.substr(debugger.find('\n') + 1), "WARNING odd\nERROR broken\nERROR long path\n");
+    EXPECT_EQ(LOG_Body(dir.read("Test.log")), "loading panel\nWARNING odd\nERROR broken\nERROR long path\nloose\n");
+}
+
 TEST(Log, KeptTextIsShownWhenTheLogClosesCaptionedByTheLastClass) {
     TestDir dir;
     int boxes = PL_GetMessageBoxCount();

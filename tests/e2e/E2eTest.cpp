@@ -1233,6 +1233,19 @@ std::vector<int> TurnedAnticlockwise(const std::vector<int>& kinds, int quarters
     return out;
 }
 
+// A square picture turned as the board turns, anticlockwise by quarter turns.
+Picture ArtTurned(const Picture& picture, int quarters) {
+    Picture out = picture;
+    for (int q = 0; q < quarters; ++q) {
+        const Picture from = out;
+        const int n = from.width;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x)
+                for (int b = 0; b < 4; ++b) out.rgba[((n - 1 - x) * n + y) * 4 + b] = from.rgba[(y * n + x) * 4 + b];
+    }
+    return out;
+}
+
 // The Rotor's row pulled round the nearer edge, so the Rotor wraps once: the cells pulled.
 // The first 10 pixels decide the direction, and the pull counts from there.
 int PullRotorRound(const ScreenMap& map, int rotor) {
@@ -1292,10 +1305,10 @@ TEST_F(E2e, RotorTurnSettlesOnTheTurnedBoardAndADragRightAfterItActsAsAlways) {
     for (int q = 1; q <= 3 && !quarters; ++q)
         if (TurnedAnticlockwise(pulled, q) == shown) quarters = q;
     ASSERT_GT(quarters, 0) << "the settled board is not the pulled board turned";
-    // Upright and in its cell, exactly as a board at rest draws it.
+    // In its cell, turned with the board, exactly as a board at rest draws it.
     const int pulledRotor = rotor / 10 * 10 + (rotor % 10 + cells + 10) % 10;
     const int rotorNow = TurnedCell(pulledRotor, quarters);
-    EXPECT_GT(ART_Match(turned, map, rotorArt, rotorNow % 10 * 60, rotorNow / 10 * 60), 0.95);
+    EXPECT_GT(ART_Match(turned, map, ArtTurned(rotorArt, quarters), rotorNow % 10 * 60, rotorNow / 10 * 60), 0.95);
 
     // Again, and right after letting go a one-cell drag of a line that shows it and never
     // brings the Rotor round, whichever turn the board takes.

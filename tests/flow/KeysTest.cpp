@@ -116,6 +116,64 @@ TEST_F(Keys, PAndStartTickPauseOnlyWhileTheBoxCanBeClicked) {
     EXPECT_FALSE(GM_IsPaused());
 }
 
+TEST_F(Keys, BackspaceAndCtrlZCancelOneMoveAPressWhileTheButtonCouldBePressed) {
+    StartOnStartScreen();
+    StartGame(MODE_STRATEGY);
+    Frame();
+    const int32_t score = GM_GetScore();
+    // Before the first move there is nothing to cancel.
+    Key(VK_BACK);
+    KeyDown(VK_CONTROL);
+    Key('Z');
+    KeyUp(VK_CONTROL);
+    EXPECT_EQ(GM_GetMovesLeft(), 100);
+    EXPECT_EQ(GM_GetScore(), score);
+
+    struct Case {
+        const char* name;
+        bool ctrl;
+        uint32_t key;
+    } cases[] = {{"Backspace", false, VK_BACK}, {"Ctrl+Z", true, 'Z'}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t before = GM_GetScore();
+        DragRowRight(4);
+        DragRowRight(5);
+        ASSERT_EQ(GM_GetMovesLeft(), 98);
+        Frame();
+        if (c.ctrl) KeyDown(VK_CONTROL);
+        KeyDown(c.key);
+        KeyDown(c.key);  // held: the repeat cancels nothing more
+        KeyDown(c.key);
+        KeyUp(c.key);
+        if (c.ctrl) KeyUp(VK_CONTROL);
+        EXPECT_EQ(GM_GetMovesLeft(), 99);
+        EXPECT_EQ(GM_GetScore(), before - 20);
+        Key(VK_BACK);
+        EXPECT_EQ(GM_GetMovesLeft(), 100);
+        Frame();
+    }
+    // Z alone and Ctrl+Backspace are not the key.
+    DragRowRight(4);
+    Frame();
+    Key('Z');
+    KeyDown(VK_CONTROL);
+    Key(VK_BACK);
+    KeyUp(VK_CONTROL);
+    EXPECT_EQ(GM_GetMovesLeft(), 99);
+    // Nor while Options, Help or Exit is open over the game.
+    for (const char* opener : {"MainPanel->OptionsButton", "MainPanel->HelpButton", "MainPanel->MainExitButton"}) {
+        SCOPED_TRACE(opener);
+        Click(opener);
+        Key(VK_BACK);
+        EXPECT_EQ(GM_GetMovesLeft(), 99);
+        Key(VK_ESCAPE);
+        Frame();
+    }
+    Key(VK_BACK);
+    EXPECT_EQ(GM_GetMovesLeft(), 100);
+}
+
 TEST_F(Keys, ArrowsWalkTheControlsOnlyWhileTheBoardTakesNoKeys) {
     StartOnStartScreen();
     Key(VK_DOWN);

@@ -214,6 +214,35 @@ TEST_F(Screens, PauseBoxPausesOnlyARunningLevelAndBlocksTheExitButton) {
     EXPECT_TRUE(Clickable(kExit));
 }
 
+TEST_F(Screens, PauseBoxStaysBlockedInStrategyAfterALevelChange) {
+    StartOnStartScreen();
+    StartGame(MODE_STRATEGY);
+    // Column 0 is the fourth colour, the rest three bands; row 4 stands one cell left.
+    CellGrid grid{};
+    for (int32_t r = 0; r < 10; r++)
+        for (int32_t c = 0; c < 10; c++) grid.cell[r * 10 + c] = c == 0 ? KIND_COLOUR4 : 1 + (r >= 3) + (r >= 6);
+    for (int32_t c = 0; c < 10; c++) grid.cell[40 + c] = c == 9 ? KIND_COLOUR4 : KIND_COLOUR2;
+    GM_SetCells(grid);
+    BI_RefreshBoard();
+    DragRowRight(4);
+    ASSERT_TRUE(GM_IsLevelComplete());
+    Frame();
+    CLK_AdvanceTicks(3001);
+    for (int i = 0; i < 60 * 20 && (BI_IsLevelStatsShown() || BI_IsAnimating()); i++) Frame();
+    ASSERT_EQ(GM_GetLevelsPlayed(), 2);
+    ASSERT_TRUE(BI_GetBoardFlags() & BOARD_INPUT);
+
+    EXPECT_FALSE(Clickable(kPause));
+    EXPECT_TRUE(Clickable(kExit));
+    for (uint32_t key : {uint32_t('P'), uint32_t(VK_PAUSE)}) {
+        Key(key);
+        EXPECT_FALSE(GM_IsPaused()) << key;
+    }
+    Click(kPause);
+    EXPECT_FALSE(GM_IsPaused());
+    EXPECT_FALSE(BI_IsPausedShown());
+}
+
 TEST_F(Screens, ExitCancelledWhileATimetrialGameIsPausedKeepsItPaused) {
     StartOnStartScreen();
     StartGame(MODE_TIMETRIAL);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/Clock.h"
 #include "core/Result.h"
 
@@ -58,4 +60,25 @@ int32_t CountKind(int32_t kind) {
     int32_t n = 0;
     for (int32_t cell : GM_GetState().cells.cell) n += cell == kind;
     return n;
+}
+
+CellGrid Clockwise(const CellGrid& g) {
+    CellGrid out{};
+    for (int r = 0; r < 10; r++)
+        for (int c = 0; c < 10; c++) out.cell[c * 10 + (9 - r)] = g.cell[r * 10 + c];
+    return out;
+}
+
+bool IsTurnOf(const CellGrid& expected) {
+    CellGrid g = expected;
+    for (int t = 0; t < 4; t++, g = Clockwise(g))
+        if (std::memcmp(g.cell, GM_GetState().cells.cell, sizeof(g.cell)) == 0) return true;
+    return false;
+}
+
+bool BoardIsSolved() {
+    GM_ClearMarks();
+    for (int k = KIND_COLOUR1; k <= KIND_COLOUR4; k++)
+        if (!GM_IsKindJoined(k)) return false;
+    return true;
 }

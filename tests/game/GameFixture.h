@@ -22,3 +22,10 @@ CellGrid Board(const char* const (&rows)[10]);
 CellGrid Filled(int32_t kind);
 
 int32_t CountKind(int32_t kind);
+
+// The grid turned a quarter clockwise, as GM_Rotate turns the board.
+CellGrid Clockwise(const CellGrid& g);
+// The board equals `expected` turned by some number of quarter turns.
+bool IsTurnOf(const CellGrid& expected);
+// Every colour of the board is one group.
+bool BoardIsSolved();

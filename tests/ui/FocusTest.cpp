@@ -142,7 +142,7 @@ TEST_F(FocusTest, EnterAndSpacePressOrToggleAndArrowsStepOnlyASlider) {
 
     // A control pressed by name only when it could be clicked.
     g_notices.clear();
-    InputEvent key{INPUT_PRESS, DEVICE_KEYBOARD, 0, 0, RETURN};
+    InputEvent key{INPUT_PRESS, DEVICE_KEYBOARD, 0, 0, RETURN, false};
     EXPECT_TRUE(UI_PressControl("Lower->Far", &key));
     UI_BlockClicks("Lower->Far");
     EXPECT_FALSE(UI_PressControl("Lower->Far", &key));

@@ -2,7 +2,7 @@
 
 namespace {
 
-InputEvent MoveTo(int x, int y) { return InputEvent{INPUT_MOVE, DEVICE_MOUSE, x, y, 0}; }
+InputEvent MoveTo(int x, int y) { return InputEvent{INPUT_MOVE, DEVICE_MOUSE, x, y, 0, false}; }
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "tools/mkdata/DataBuild.h"
 
 #include "files/FS_ArtSets.h"
+#include "game/GameState.h"
 
 #include "tools/lib/DiffTable.h"
 #include "tools/lib/FdPack.h"
@@ -375,6 +376,14 @@ bool m_difficulty(Build& b, std::string& error) {
   for (size_t i = 0; i < records.size() && i < 100; ++i) {
     if (!DT_CheckLimits(records[i], int(i + 1), &error)) {
       error = "difficulty.txt: " + error;
+      return false;
+    }
+    // A Strategy level's budget is its scramble's length: its colours must start solved.
+    const int32_t counts[4] = {int32_t(records[i].colour[0]), int32_t(records[i].colour[1]),
+                               int32_t(records[i].colour[2]), int32_t(records[i].colour[3])};
+    if (!GM_AreColourRunsJoined(counts)) {
+      error = "difficulty.txt: level " + std::to_string(i + 1) +
+              " colours laid out in some order are not each one group";
       return false;
     }
   }
