@@ -1,0 +1,117 @@
+// The real game through a real sound server of its own (PulseAudio, a null sink
+// recorded at the server's default latency): every click heard on time, and a
+// server that goes away leaves the game playing on.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cmath>
+#include <memory>
+#include <thread>
+
+#include "tests/e2e/GameRun.h"
+#include "tests/e2e/SoundServer.h"
+#include "tests/e2e/XSession.h"
+
+namespace {
+
+// The screen is the back buffer's size, so the first run's full screen maps it pixel for pixel.
+const int kScreenWidth = 800, kScreenHeight = 600;
+// Help on the main panel and Close on the help panel, in back-buffer pixels: each click sounds.
+const int kHelpX = 700, kHelpY = 515, kCloseX = 300, kCloseY = 541;
+
+void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Help, then Close, and so on; when each click was made.
+SoundClock::time_point ClickHelpOrClose(const XSession& x, const ScreenMap& map, int index) {
+    const bool help = index % 2 == 0;
+    x.moveTo(map.x(help ? kHelpX : kCloseX), map.y(help ? kHelpY : kCloseY));
+    Sleep(60);
+    const SoundClock::time_point at = SoundClock::now();
+    x.xdotool({"click", "1"});
+    return at;
+}
+
+class Desktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.reset(new SoundServer(dir + "/pulse"));
+        ASSERT_TRUE(server->ok()) << "no sound server for this test: " << server->why();
+        ASSERT_TRUE(x.ok()) << "no X server (Xvfb) for this test";
+        ASSERT_TRUE(game.start(x, "", server->clientEnvironment()));
+        ASSERT_TRUE(game.waitLog("startup complete\n"));
+        ASSERT_TRUE(game.waitWindow(x, map));
+        WindowBox box = map.window;
+        GR_Settled(x, box);
+        map = GR_MapWindow(box);
+    }
+
+    std::string dir = GR_TestFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::unique_ptr<SoundServer> server;
+    XSession x{kScreenWidth, kScreenHeight};
+    GameRun game{dir};
+    ScreenMap map;
+};
+
+TEST_F(Desktop, EveryClickIsHeardOnTimeAtTheServersDefaultLatency) {
+    server->beep();  // unrecorded: the tone's own program in the file cache, so it starts as the second does
+    ASSERT_TRUE(server->startRecording());
+    Sleep(1000);
+    std::vector<SoundClock::time_point> tones{server->beep()};
+    // Real stillness: the first click comes after a long rest, when a resting device has long gone quiet.
+    Sleep(10000);
+    std::vector<SoundClock::time_point> clicks;
+    for (int i = 0; i < 6; ++i) {
+        clicks.push_back(ClickHelpOrClose(x, map, i));
+        Sleep(1500);
+    }
+    tones.push_back(server->beep());
+    Sleep(1000);
+    const std::vector<RecordedSound> sounds = SND_FindSounds(server->stopRecording());
+    for (const RecordedSound& s : sounds) printf("heard %.3f s to %.3f s, peak %d\n", s.start, s.end, s.peak);
+    ASSERT_EQ(sounds.size(), 8u) << "the two tones and one sound for each of six clicks";
+    const SoundTimeline line = SND_Timeline(tones, {sounds.front().start, sounds.back().start});
+    const double toneSpread = (sounds.back().start - sounds.front().start) -
+                              std::chrono::duration<double>(tones.back() - tones.front()).count();
+    printf("the tones place the recording on the clock within %.0f ms\n", toneSpread * 1000);
+    for (size_t i = 0; i < clicks.size(); ++i) {
+        const RecordedSound& s = sounds[i + 1];
+        const double late = s.start - line.at(clicks[i]);
+        printf("click %zu: sound %.0f ms after it, peak %d (from tone 1: %.0f, from tone 2: %.0f)\n", i + 1,
+               late * 1000, s.peak,
+               1000 * (s.start - sounds.front().start - std::chrono::duration<double>(clicks[i] - tones.front()).count()),
+               1000 * (s.start - sounds.back().start - std::chrono::duration<double>(clicks[i] - tones.back()).count()));
+        // Loose enough for a loaded machine: it only catches sounds that come at the next click or later.
+        EXPECT_LT(late, 1.0) << "click " << i + 1;
+        EXPECT_GT(late, -0.1) << "click " << i + 1 << " heard before it was made: the timeline is off";
+        // Every click at the volume set: the same level as the first.
+        EXPECT_NEAR(20 * std::log10(double(s.peak) / sounds[1].peak), 0.0, 1.0) << "click " << i + 1;
+    }
+    x.closeBox(map.window.id);
+    EXPECT_EQ(game.waitExit(), 2);
+}
+
+TEST_F(Desktop, ServerThatGoesAwayLeavesTheGamePlayingSilent) {
+    server->kill(SIGKILL);
+    // The click asks for a sound with no server to hear it.
+    ClickHelpOrClose(x, map, 0);
+    Sleep(1500);
+    ASSERT_EQ(game.waitExit(0), -1) << "the game ended when the sound server went away";
+    ClickHelpOrClose(x, map, 1);
+    Sleep(500);
+    ASSERT_EQ(game.waitExit(0), -1);
+
+    // Back again: the next clicks are heard.
+    ASSERT_TRUE(server->start()) << server->why();
+    ASSERT_TRUE(server->startRecording());
+    Sleep(500);
+    for (int i = 0; i < 4; ++i) {
+        ClickHelpOrClose(x, map, i);
+        Sleep(1000);
+    }
+    const std::vector<RecordedSound> sounds = SND_FindSounds(server->stopRecording());
+    EXPECT_GE(sounds.size(), 1u) << "no sound came back with the server";
+    x.closeBox(map.window.id);
+    EXPECT_EQ(game.waitExit(), 2);
+}
+
+}  // namespace
