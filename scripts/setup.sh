@@ -9,6 +9,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   libfreetype-dev fonts-dejavu-core libcairo2-dev
   xvfb xdotool x11-utils openbox
+  pulseaudio pulseaudio-utils sway xwayland grim wtype libwayland-dev libwayland-bin
   libx11-dev desktop-file-utils valgrind
   dpkg-dev file lintian appstream
 )
