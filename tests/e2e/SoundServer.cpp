@@ -206,3 +206,37 @@ SoundClock::time_point SoundServer::beep() {
     Run({"paplay", m_folder + "/tone.wav"}, clientEnvironment(), 10000);
     return asked;
 }
+
+ClickSounds SND_TimeClicks(SoundServer& server, int clicks, int stillMs, int gapMs,
+                           const std::function<SoundClock::time_point(int)>& click) {
+    ClickSounds result;
+    server.beep();  // unrecorded: the tone's program in the file cache, so the first tone starts as the second
+    if (!server.startRecording()) {
+        result.problem = "the recording did not start";
+        return result;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::vector<SoundClock::time_point> tones{server.beep()};
+    std::this_thread::sleep_for(std::chrono::milliseconds(stillMs));
+    std::vector<SoundClock::time_point> made;
+    for (int i = 0; i < clicks; ++i) {
+        made.push_back(click(i));
+        std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+    }
+    tones.push_back(server.beep());
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::vector<RecordedSound> sounds = SND_FindSounds(server.stopRecording());
+    if (sounds.size() != size_t(clicks) + 2) {
+        result.problem = "heard " + std::to_string(sounds.size()) + " sounds for two tones and " +
+                         std::to_string(clicks) + " clicks";
+        return result;
+    }
+    const SoundTimeline line = SND_Timeline(tones, {sounds.front().start, sounds.back().start});
+    result.toneSpread = (sounds.back().start - sounds.front().start) -
+                        std::chrono::duration<double>(tones.back() - tones.front()).count();
+    for (int i = 0; i < clicks; ++i) {
+        result.heard.push_back(sounds[size_t(i) + 1]);
+        result.late.push_back(sounds[size_t(i) + 1].start - line.at(made[size_t(i)]));
+    }
+    return result;
+}

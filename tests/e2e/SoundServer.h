@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,3 +60,15 @@ struct SoundTimeline {
 };
 // From tones asked for at asked[i] and found starting at recording second starts[i]: their mean offset.
 SoundTimeline SND_Timeline(const std::vector<SoundClock::time_point>& asked, const std::vector<double>& starts);
+
+// Clicks that each ask for one sound, timed through the server: recorded between two tones that
+// place the recording on the clock, the first click after stillMs of stillness, then one every gapMs.
+struct ClickSounds {
+    std::string problem;               // empty when every click gave one sound
+    std::vector<RecordedSound> heard;  // the clicks' sounds, in order
+    std::vector<double> late;          // seconds from each click to its sound
+    double toneSpread = 0;             // how far the two tones disagree on the clock, in seconds
+};
+// click(i) makes the i-th click and says when it was made.
+ClickSounds SND_TimeClicks(SoundServer& server, int clicks, int stillMs, int gapMs,
+                           const std::function<SoundClock::time_point(int)>& click);

@@ -53,38 +53,19 @@ protected:
 };
 
 TEST_F(Desktop, EveryClickIsHeardOnTimeAtTheServersDefaultLatency) {
-    server->beep();  // unrecorded: the tone's own program in the file cache, so it starts as the second does
-    ASSERT_TRUE(server->startRecording());
-    Sleep(1000);
-    std::vector<SoundClock::time_point> tones{server->beep()};
-    // Real stillness: the first click comes after a long rest, when a resting device has long gone quiet.
-    Sleep(10000);
-    std::vector<SoundClock::time_point> clicks;
-    for (int i = 0; i < 6; ++i) {
-        clicks.push_back(ClickHelpOrClose(x, map, i));
-        Sleep(1500);
-    }
-    tones.push_back(server->beep());
-    Sleep(1000);
-    const std::vector<RecordedSound> sounds = SND_FindSounds(server->stopRecording());
-    for (const RecordedSound& s : sounds) printf("heard %.3f s to %.3f s, peak %d\n", s.start, s.end, s.peak);
-    ASSERT_EQ(sounds.size(), 8u) << "the two tones and one sound for each of six clicks";
-    const SoundTimeline line = SND_Timeline(tones, {sounds.front().start, sounds.back().start});
-    const double toneSpread = (sounds.back().start - sounds.front().start) -
-                              std::chrono::duration<double>(tones.back() - tones.front()).count();
-    printf("the tones place the recording on the clock within %.0f ms\n", toneSpread * 1000);
-    for (size_t i = 0; i < clicks.size(); ++i) {
-        const RecordedSound& s = sounds[i + 1];
-        const double late = s.start - line.at(clicks[i]);
-        printf("click %zu: sound %.0f ms after it, peak %d (from tone 1: %.0f, from tone 2: %.0f)\n", i + 1,
-               late * 1000, s.peak,
-               1000 * (s.start - sounds.front().start - std::chrono::duration<double>(clicks[i] - tones.front()).count()),
-               1000 * (s.start - sounds.back().start - std::chrono::duration<double>(clicks[i] - tones.back()).count()));
+    // Real stillness before the first click: a device that rests has long gone quiet by then.
+    const ClickSounds sounds = SND_TimeClicks(*server, 6, 10000, 1500,
+                                              [&](int i) { return ClickHelpOrClose(x, map, i); });
+    ASSERT_EQ(sounds.problem, "");
+    printf("the tones place the recording on the clock within %.0f ms\n", sounds.toneSpread * 1000);
+    for (size_t i = 0; i < sounds.late.size(); ++i) {
+        const double late = sounds.late[i];
+        printf("click %zu: sound %.0f ms after it, peak %d\n", i + 1, late * 1000, sounds.heard[i].peak);
         // Loose enough for a loaded machine: it only catches sounds that come at the next click or later.
         EXPECT_LT(late, 1.0) << "click " << i + 1;
         EXPECT_GT(late, -0.1) << "click " << i + 1 << " heard before it was made: the timeline is off";
-        // Every click at the volume set: the same level as the first.
-        EXPECT_NEAR(20 * std::log10(double(s.peak) / sounds[1].peak), 0.0, 1.0) << "click " << i + 1;
+        // Every click whole, at the volume set: the level of the first.
+        EXPECT_NEAR(20 * std::log10(double(sounds.heard[i].peak) / sounds.heard[0].peak), 0.0, 1.0) << "click " << i + 1;
     }
     x.closeBox(map.window.id);
     EXPECT_EQ(game.waitExit(), 2);
