@@ -356,6 +356,15 @@ int Stop(pid_t pid, double* peakMib = nullptr) {
     return code;
 }
 
+// A fresh game of the mode, started and showing its picture; false, with nothing left running, when it shows none.
+bool StartShown(const XSession& x, const Program& p, const std::string& player, int mode, const std::string& folder,
+                Started& s) {
+    s = StartGame(x, PrepareFolder(p, folder, player, mode), folder);
+    if (s.pictureMs >= 0) return true;
+    if (s.pid > 0) Stop(s.pid);
+    return false;
+}
+
 // The first picture of a program that shows a titled window; with its memory when asked.
 double FirstPicture(const XSession& x, const std::string& program, const char* title, const std::string& folder,
                     double* steadyMib = nullptr, double* peakMib = nullptr) {
@@ -473,12 +482,8 @@ void StrategyRun(XSession& x, const Options& o, const Program& p, const std::str
 
 void TimetrialRun(XSession& x, const Options& o, const Program& p, const std::string& player,
                   const std::map<std::string, LayoutRect>& layout, const std::string& folder, Figures& f) {
-    const std::string game = PrepareFolder(p, folder, player, 1);
-    Started s = StartGame(x, game, folder);
-    if (s.pictureMs < 0) {
-        if (s.pid > 0) Stop(s.pid);
-        return;
-    }
+    Started s;
+    if (!StartShown(x, p, player, 1, folder, s)) return;
     const ScreenMap map = GR_MapWindow(s.window);
     Sleep(1500);
     auto start = layout.find("StartPanel->StartButton");
@@ -497,12 +502,8 @@ void SoundRun(XSession& x, const Program& p, const std::string& player, const st
               const std::string& folder, Figures& f) {
     auto help = layout.find("MainPanel->HelpButton"), close = layout.find("HelpPanel->HelpCloseButton");
     if (!g_sound || !g_sound->ok() || help == layout.end() || close == layout.end()) return;
-    const std::string game = PrepareFolder(p, folder, player, 2);
-    Started s = StartGame(x, game, folder);
-    if (s.pictureMs < 0) {
-        if (s.pid > 0) Stop(s.pid);
-        return;
-    }
+    Started s;
+    if (!StartShown(x, p, player, 2, folder, s)) return;
     const ScreenMap map = GR_MapWindow(s.window);
     Sleep(2000);
     const ClickSounds sounds = SND_TimeClicks(*g_sound, 6, 10000, 1500, [&](int i) {
