@@ -517,12 +517,13 @@ void SoundRun(XSession& x, const Program& p, const std::string& player, const st
     if (!sounds.problem.empty()) {
         std::fprintf(stderr, "mv_measure: %s, sound check: %s\n", p.label.c_str(), sounds.problem.c_str());
         ++f.soundProblems;
-    } else {
-        double latest = 0;
-        for (double late : sounds.late) {
-            f.soundLate.push_back(late * 1000);
-            latest = std::max(latest, late * 1000);
-        }
+    }
+    double latest = 0;
+    for (double late : sounds.late) {
+        f.soundLate.push_back(late * 1000);
+        latest = std::max(latest, late * 1000);
+    }
+    if (!sounds.late.empty()) {
         f.soundLatest.push_back(latest);
         f.soundFirst.push_back(sounds.late.front() * 1000);
     }
@@ -780,8 +781,8 @@ int main(int argc, char** argv) {
     }
     for (size_t i = 0; i < figures.size(); ++i)
         if (figures[i].soundProblems)
-            std::printf("%s: sound checks that did not hear one sound per click: %d\n", o.programs[i].label.c_str(),
-                        figures[i].soundProblems);
+            std::printf("%s: sound checks that did not hear one sound per click (timed as far as they did): %d\n",
+                        o.programs[i].label.c_str(), figures[i].soundProblems);
     int bad = 0;
     for (size_t i = 0; i < figures.size(); ++i)
         if (figures[i].badExits) {

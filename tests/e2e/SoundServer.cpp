@@ -21,6 +21,7 @@ const int kRate = 44100;
 const char* const kSink = "mv_sink";
 // Below this a frame counts as silence: the game's quiet is exact zeros, its sounds far louder.
 const int kThreshold = 200;
+const int kTonePeak = 16000;
 
 void PutLe(std::string& out, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out += char(v >> (8 * i) & 0xFF);
@@ -42,7 +43,7 @@ std::string ToneWav() {
     wav += "data";
     PutLe(wav, frames * 4, 4);
     for (int i = 0; i < frames; ++i) {
-        const int16_t v = int16_t(16000 * std::sin(2 * M_PI * 1000.0 * i / kRate));
+        const int16_t v = int16_t(kTonePeak * std::sin(2 * M_PI * 1000.0 * i / kRate));
         PutLe(wav, uint16_t(v), 2);
         PutLe(wav, uint16_t(v), 2);
     }
@@ -226,17 +227,32 @@ ClickSounds SND_TimeClicks(SoundServer& server, int clicks, int stillMs, int gap
     tones.push_back(server.beep());
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const std::vector<RecordedSound> sounds = SND_FindSounds(server.stopRecording());
-    if (sounds.size() != size_t(clicks) + 2) {
-        result.problem = "heard " + std::to_string(sounds.size()) + " sounds for two tones and " +
-                         std::to_string(clicks) + " clicks";
+    // The tones are told from the game's sounds by their level and length.
+    std::vector<double> toneStarts;
+    std::vector<RecordedSound> others;
+    for (const RecordedSound& s : sounds) {
+        if (std::abs(s.peak - kTonePeak) < 200 && s.end - s.start > 0.08) toneStarts.push_back(s.start);
+        else others.push_back(s);
+    }
+    if (toneStarts.size() != tones.size()) {
+        result.problem = "heard " + std::to_string(toneStarts.size()) + " of the two tones";
         return result;
     }
-    const SoundTimeline line = SND_Timeline(tones, {sounds.front().start, sounds.back().start});
-    result.toneSpread = (sounds.back().start - sounds.front().start) -
+    const SoundTimeline line = SND_Timeline(tones, toneStarts);
+    result.toneSpread = (toneStarts.back() - toneStarts.front()) -
                         std::chrono::duration<double>(tones.back() - tones.front()).count();
+    // Each click takes the first sound not taken yet that starts after it (a timeline a little off allowed).
+    size_t next = 0;
     for (int i = 0; i < clicks; ++i) {
-        result.heard.push_back(sounds[size_t(i) + 1]);
-        result.late.push_back(sounds[size_t(i) + 1].start - line.at(made[size_t(i)]));
+        const double at = line.at(made[size_t(i)]);
+        while (next < others.size() && others[next].start < at - 0.1) ++next;
+        if (next == others.size()) break;
+        result.heard.push_back(others[next]);
+        result.late.push_back(others[next].start - at);
+        ++next;
     }
+    if (others.size() != size_t(clicks) || result.late.size() != size_t(clicks))
+        result.problem = "heard " + std::to_string(others.size()) + " sounds for " + std::to_string(clicks) +
+                         " clicks, " + std::to_string(result.late.size()) + " of them after their click";
     return result;
 }

@@ -65,8 +65,8 @@ SoundTimeline SND_Timeline(const std::vector<SoundClock::time_point>& asked, con
 // place the recording on the clock, the first click after stillMs of stillness, then one every gapMs.
 struct ClickSounds {
     std::string problem;               // empty when every click gave one sound
-    std::vector<RecordedSound> heard;  // the clicks' sounds, in order
-    std::vector<double> late;          // seconds from each click to its sound
+    std::vector<RecordedSound> heard;  // the clicks' sounds, in order, as far as each found one after it
+    std::vector<double> late;          // seconds from each of those clicks to its sound
     double toneSpread = 0;             // how far the two tones disagree on the clock, in seconds
 };
 // click(i) makes the i-th click and says when it was made.

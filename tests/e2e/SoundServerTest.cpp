@@ -5,10 +5,12 @@
 #include <signal.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <thread>
 
 #include "tests/e2e/GameRun.h"
+#include "tests/e2e/Layout.h"
 #include "tests/e2e/SoundServer.h"
 #include "tests/e2e/XSession.h"
 
@@ -16,19 +18,29 @@ namespace {
 
 // The screen is the back buffer's size, so the first run's full screen maps it pixel for pixel.
 const int kScreenWidth = 800, kScreenHeight = 600;
-// Help on the main panel and Close on the help panel, in back-buffer pixels: each click sounds.
-const int kHelpX = 700, kHelpY = 515, kCloseX = 300, kCloseY = 541;
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// Help, then Close, and so on; when each click was made.
-SoundClock::time_point ClickHelpOrClose(const XSession& x, const ScreenMap& map, int index) {
-    const bool help = index % 2 == 0;
-    x.moveTo(map.x(help ? kHelpX : kCloseX), map.y(help ? kHelpY : kCloseY));
+const std::map<std::string, LayoutRect>& Layout() {
+    static const std::map<std::string, LayoutRect> layout = LAYOUT_Read(MV_E2E_SOURCE_DIR "/data/panels");
+    return layout;
+}
+
+// A click on a control that sounds; when it was made.
+SoundClock::time_point ClickOn(const XSession& x, const ScreenMap& map, const char* control) {
+    auto it = Layout().find(control);
+    EXPECT_NE(it, Layout().end()) << control << " is not in the layout";
+    const LayoutRect r = it == Layout().end() ? LayoutRect() : it->second;
+    x.moveTo(map.x(r.centreX()), map.y(r.centreY()));
     Sleep(60);
     const SoundClock::time_point at = SoundClock::now();
     x.xdotool({"click", "1"});
     return at;
+}
+
+// Help, then Close, and so on.
+SoundClock::time_point ClickHelpOrClose(const XSession& x, const ScreenMap& map, int index) {
+    return ClickOn(x, map, index % 2 == 0 ? "MainPanel->HelpButton" : "HelpPanel->HelpCloseButton");
 }
 
 class Desktop : public ::testing::Test {
@@ -71,15 +83,20 @@ TEST_F(Desktop, EveryClickIsHeardOnTimeAtTheServersDefaultLatency) {
     EXPECT_EQ(game.waitExit(), 2);
 }
 
-TEST_F(Desktop, ServerThatGoesAwayLeavesTheGamePlayingSilent) {
+TEST_F(Desktop, ServerThatGoesAwayMidGameLeavesTheGamePlayingSilentUntilItIsBack) {
+    // A game under way: the welcome screen closed and a game started.
+    ClickOn(x, map, "WelcomePanel->CloseButtonSmall");
+    Sleep(1000);
+    ClickOn(x, map, "StartPanel->StartButton");
+    Sleep(2000);
     server->kill(SIGKILL);
-    // The click asks for a sound with no server to hear it.
-    ClickHelpOrClose(x, map, 0);
-    Sleep(1500);
-    ASSERT_EQ(game.waitExit(0), -1) << "the game ended when the sound server went away";
-    ClickHelpOrClose(x, map, 1);
-    Sleep(500);
-    ASSERT_EQ(game.waitExit(0), -1);
+    // Each click asks for a sound with no server to hear it.
+    for (int i = 0; i < 2; ++i) {
+        ClickHelpOrClose(x, map, i);
+        Sleep(1000);
+        ASSERT_EQ(game.waitExit(0), -1) << "the game ended when the sound server went away";
+    }
+    EXPECT_NE(game.read("Mervane.log").find("sound device gone, playing silent"), std::string::npos);
 
     // Back again: the next clicks are heard.
     ASSERT_TRUE(server->start()) << server->why();
@@ -89,8 +106,11 @@ TEST_F(Desktop, ServerThatGoesAwayLeavesTheGamePlayingSilent) {
         ClickHelpOrClose(x, map, i);
         Sleep(1000);
     }
+    Sleep(1500);
     const std::vector<RecordedSound> sounds = SND_FindSounds(server->stopRecording());
-    EXPECT_GE(sounds.size(), 1u) << "no sound came back with the server";
+    for (const RecordedSound& s : sounds) printf("heard %.3f s to %.3f s, peak %d\n", s.start, s.end, s.peak);
+    // The first opens a new stream, which a freshly started server and recorder may not record whole.
+    EXPECT_GE(sounds.size(), 2u) << "the sound did not come back with the server";
     x.closeBox(map.window.id);
     EXPECT_EQ(game.waitExit(), 2);
 }
