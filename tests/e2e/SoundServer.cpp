@@ -93,11 +93,12 @@ SoundTimeline SND_Timeline(const std::vector<SoundClock::time_point>& asked, con
     return line;
 }
 
-SoundServer::SoundServer(const std::string& folder)
-    : m_folder(folder), m_runtime(folder + "/runtime"), m_socket(folder + "/runtime/native") {
-    fs::create_directories(m_runtime);
+SoundServer::SoundServer(const std::string& folder) : m_folder(folder) {
+    // A socket's path is short (108 bytes), so the runtime folder is a short one of its own.
+    char runtime[] = "/tmp/mervane-pulse.XXXXXX";
+    if (mkdtemp(runtime)) m_runtime = runtime;
+    m_socket = m_runtime + "/native";
     fs::create_directories(folder + "/home");
-    fs::permissions(m_runtime, fs::perms::owner_all, fs::perm_options::replace);
     std::ofstream(folder + "/client.conf") << "autospawn = no\n";
     std::ofstream(folder + "/tone.wav", std::ios::binary) << ToneWav();
     start();
@@ -106,6 +107,8 @@ SoundServer::SoundServer(const std::string& folder)
 SoundServer::~SoundServer() {
     stopRecording();
     kill(SIGTERM);
+    std::error_code error;
+    if (!m_runtime.empty()) fs::remove_all(m_runtime, error);
 }
 
 std::vector<std::string> SoundServer::clientEnvironment() const {
@@ -115,6 +118,10 @@ std::vector<std::string> SoundServer::clientEnvironment() const {
 
 bool SoundServer::start() {
     if (m_server > 0) return true;
+    if (m_runtime.empty()) {
+        m_why = "no runtime folder";
+        return false;
+    }
     if (access("/usr/bin/pulseaudio", X_OK) != 0 && system("command -v pulseaudio >/dev/null 2>&1") != 0) {
         m_why = "pulseaudio is not installed (scripts/setup.sh installs it)";
         return false;
