@@ -27,9 +27,11 @@ void PutLe(std::string& out, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out += char(v >> (8 * i) & 0xFF);
 }
 
-// A tenth of a second of 1 kHz at half level, stereo.
+// A tenth of a second of 1 kHz at half level, stereo, then a second and a half of silence: a
+// client that goes before the server has mixed its sound is not heard at all, at a server's
+// default latency.
 std::string ToneWav() {
-    const int frames = kRate / 10;
+    const int toneFrames = kRate / 10, frames = toneFrames + kRate * 3 / 2;
     std::string wav = "RIFF";
     PutLe(wav, 36 + frames * 4, 4);
     wav += "WAVEfmt ";
@@ -43,7 +45,7 @@ std::string ToneWav() {
     wav += "data";
     PutLe(wav, frames * 4, 4);
     for (int i = 0; i < frames; ++i) {
-        const int16_t v = int16_t(kTonePeak * std::sin(2 * M_PI * 1000.0 * i / kRate));
+        const int16_t v = i < toneFrames ? int16_t(kTonePeak * std::sin(2 * M_PI * 1000.0 * i / kRate)) : 0;
         PutLe(wav, uint16_t(v), 2);
         PutLe(wav, uint16_t(v), 2);
     }
