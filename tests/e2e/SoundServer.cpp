@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -240,11 +241,26 @@ ClickSounds SND_TimeClicks(SoundServer& server, int clicks, int stillMs, int gap
     std::vector<double> toneStarts;
     std::vector<RecordedSound> others;
     for (const RecordedSound& s : sounds) {
-        if (std::abs(s.peak - kTonePeak) < 200 && s.end - s.start > 0.08) toneStarts.push_back(s.start);
+        // A click's sound at the same moment adds to the tone's level.
+        if (s.peak > kTonePeak - 200 && s.end - s.start > 0.08) toneStarts.push_back(s.start);
         else others.push_back(s);
     }
     if (toneStarts.size() != tones.size()) {
-        result.problem = "heard " + std::to_string(toneStarts.size()) + " of the two tones";
+        // What was heard, and when the clicks were made after the first tone was asked for, to read by eye.
+        char text[64];
+        result.problem = "heard " + std::to_string(toneStarts.size()) + " of the two tones; sounds at";
+        for (const RecordedSound& s : sounds) {
+            std::snprintf(text, sizeof text, " %.3f", s.start);
+            result.problem += text;
+        }
+        result.problem += " s of the recording; clicks at";
+        for (const SoundClock::time_point& t : made) {
+            std::snprintf(text, sizeof text, " %.3f", std::chrono::duration<double>(t - tones.front()).count());
+            result.problem += text;
+        }
+        std::snprintf(text, sizeof text, " s, the second tone at %.3f s after the first was asked for",
+                      std::chrono::duration<double>(tones.back() - tones.front()).count());
+        result.problem += text;
         return result;
     }
     const SoundTimeline line = SND_Timeline(tones, toneStarts);
