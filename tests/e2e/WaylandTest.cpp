@@ -1,5 +1,5 @@
 // The real game on a Wayland compositor of its own (sway headless), natively and
-// through Xwayland, on a fresh game folder (a first run: full screen): the window
+// through Xwayland, on a fresh game folder (a first run: full screen) and windowed: the window
 // is shown with the game's picture, takes a click, and closes when the compositor asks.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -42,7 +42,16 @@ struct Path {
     const char* name;
     std::vector<std::string> (WaylandSession::*environment)() const;
     const char* shell;
+    bool windowed;  // a later run's settings; a first run is full screen
 };
+
+// Settings of a Strategy game at difficulty 10, windowed, volume 60.
+std::string WindowedSettings() {
+    std::string bytes;
+    for (int32_t v : {2, 10, 1, 60, 60})
+        for (int i = 0; i < 4; ++i) bytes += char(uint32_t(v) >> (8 * i) & 0xFF);
+    return bytes;
+}
 
 TEST(Wayland, WindowIsShownTakesAClickAndClosesNativelyAndThroughXwayland) {
     WaylandSession session;
@@ -53,14 +62,16 @@ TEST(Wayland, WindowIsShownTakesAClickAndClosesNativelyAndThroughXwayland) {
     const LayoutRect help = layout.at("MainPanel->HelpButton"), close = layout.at("HelpPanel->HelpCloseButton");
 
     const Path paths[] = {
-        {"native", &WaylandSession::nativeEnvironment, "xdg_shell"},
-        {"Xwayland", &WaylandSession::xwaylandEnvironment, "xwayland"},
+        {"native", &WaylandSession::nativeEnvironment, "xdg_shell", false},
+        {"native-windowed", &WaylandSession::nativeEnvironment, "xdg_shell", true},
+        {"Xwayland", &WaylandSession::xwaylandEnvironment, "xwayland", false},
     };
     for (const Path& path : paths) {
         SCOPED_TRACE(path.name);
         // The pointer off every control, where the last path's click left it.
         session.swaymsg({"seat", "-", "cursor", "set", "1", "1"});
         GameRun game(folder + "/" + path.name);
+        if (path.windowed) game.write("Mervane.cfg", WindowedSettings());
         session.own(folder + "/" + path.name);
         std::vector<std::string> env = (session.*path.environment)();
         env.push_back("HOME=" + folder + "/" + path.name);
