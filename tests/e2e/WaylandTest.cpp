@@ -2,14 +2,12 @@
 // through Xwayland, on a fresh game folder (a first run: full screen) and windowed: the window
 // is shown with the game's picture, takes a click, and closes when the compositor asks.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <map>
-#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/e2e/Art.h"
 #include "tests/e2e/GameRun.h"
