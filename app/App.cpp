@@ -319,12 +319,18 @@ const ShutdownStep kShutdown[] = {
     {"instance lock", m_appReleaseInstanceLock},
 };
 
-// Between frames (a window move, a paint while in the background, going away) the picture is redrawn at once.
+void m_appDrawVersion() {
+    if (GAME_IsStartPanelVisible() && m_versionFont) GS_RenderText(m_versionFont, "1.0.0", kVersionRect);
+}
+
+// Between frames (a window move, a paint while away, going away) the picture is redrawn at once.
 void m_appDrawFrameNow() {
     GS_FollowShownSize();
     GS_BeginScene();
+    GS_Clear(0xFF000000);
     BI_DrawBoard();
     UI_Draw();
+    m_appDrawVersion();
     GS_EndScene();
     GS_Present();
 }
@@ -356,7 +362,10 @@ void m_appPumpMessages() {
     PL_Message message;
     if (!GS_IsForeground() || GS_GetDeviceState() != GS_DEVICE_OK) {
         m_appPauseForAway();
-        // Nothing is drawn and no game time passes while the game is away.
+        // A window away still shows its picture: a compositor shows a window, and gives it the
+        // focus, only once it has one, so the first picture never waits for the front.
+        if (GS_GetDeviceState() == GS_DEVICE_OK && !GS_IsIconic() && !GS_IsPictureShown()) m_appDrawFrameNow();
+        // Nothing else is drawn and no game time passes while the game is away.
         while (!m_appWaitEnds()) {
             if (!APP_WaitMessage(message)) {
                 LOG_Write(LOG_ERROR | LOG_FILE, "waiting for a message failed\n");
@@ -419,7 +428,7 @@ void APP_Frame() {
     BI_UpdateBlocks();
     BI_DrawBoard();
     UI_Draw();
-    if (GAME_IsStartPanelVisible() && m_versionFont) GS_RenderText(m_versionFont, "1.0.0", kVersionRect);
+    m_appDrawVersion();
     GS_EndScene();
 }
 
@@ -446,7 +455,8 @@ PL_Result APP_WindowProc(uint32_t id, PL_WParam wParam, PL_LParam lParam) {
             if (GS_IsWindowed() && m_running) m_appDrawFrameNow();
             break;
         case WM_PAINT:
-            if (GS_IsWindowed() && !GS_IsForeground() && m_running) m_appDrawFrameNow();
+            // In front the loop draws the next frame; away, windowed or full screen, it is drawn here.
+            if (!GS_IsForeground() && !GS_IsIconic() && m_running) m_appDrawFrameNow();
             break;
         case WM_CLOSE: m_running = false; break;
         case WM_SYSKEYDOWN: return 0;  // Alt, F10 and Alt+F4 do nothing

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Prints the game's whole-process figures as a table, the work tree beside a
 # baseline commit built from the same clone, from one run on one machine: CPU
-# in front for three still scenes, a scene whose pointer moves pieces, memory
-# against a bare OpenGL window's, the close after a burst of input, the first
-# picture against the bare window's, and where the start-up time goes; where
+# in front for three still scenes (the sound server's beside it), a scene whose
+# pointer moves pieces, memory against a bare OpenGL window's, the close after a
+# burst of input, the first picture against the bare window's, where the start-up
+# time goes, and from click to sound through a PulseAudio of its own at the
+# server's default latency (six clicks, the first after ten seconds still); where
 # sgt-puzzles is installed, its Sixteen beside them.
 # Usage: bench/measure.sh [--baseline COMMIT|none] [--build DIR] [--rounds N] [--pairs N] [--seconds S]
 #                         [--screen WxH] [--full-screen]

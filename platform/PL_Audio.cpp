@@ -15,8 +15,9 @@ struct PL_AudioBuffer {
     uint32_t bytes;
     uint16_t blockAlign;
     SDL_AudioCVT cvt;
-    Uint8* samples;
+    Uint8* samples;  // a lead of silence, then the sound
     Mix_Chunk chunk;
+    Mix_Chunk ledChunk;  // the same with its lead, for the sound that wakes a resting device
     int32_t volume;
     std::atomic<float> gain;
 };
@@ -30,10 +31,15 @@ const uint32_t kMaxBytes = 0x0FFFFFFF;
 // Upsampling a long, low-rate file could otherwise ask for gigabytes.
 const uint64_t kMaxConvertedBytes = 256u << 20;
 const int kOutputFrameBytes = 2 * PL_AUDIO_OUTPUT_CHANNELS;
+// A sound server restarting a stream that ran dry clips its first milliseconds: the sound
+// that wakes the device comes after this much silence, so its attack is heard whole.
+const int kLeadBytes = kChunkFrames * kOutputFrameBytes;
 
 bool m_open = false;
-bool m_resting = false;  // open, with the device closed until it is wanted again
-Uint32 m_wakeEvent = 0;  // wakes the message wait when the last voice ends while resting is asked
+bool m_mixerOpen = false;        // false once a device that went away could not be opened again
+SDL_AudioDeviceID m_device = 0;  // the mixer's device
+bool m_resting = false;          // the mixer's device held still until it is wanted again
+Uint32 m_wakeEvent = 0;          // wakes the message wait when the last voice ends while resting is asked
 std::atomic<bool> m_restAsked{false};
 bool m_voiceTaken[kVoices];
 std::atomic<PL_AudioTap> m_tap{nullptr};
@@ -89,6 +95,13 @@ void m_plVoiceFinished(int) {
     SDL_PushEvent(&wake);
 }
 
+// The mixer does not say which device it opened; it is the one device of ours that is not stopped.
+SDL_AudioDeviceID m_plFindMixerDevice() {
+    for (SDL_AudioDeviceID id = 1; id <= 32; ++id)
+        if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) return id;
+    return 0;
+}
+
 bool m_plOpenDevice() {
     // No format changes allowed: SDL converts for the hardware, so buffers made
     // before the device opened are already in the mixer's format.
@@ -97,14 +110,31 @@ bool m_plOpenDevice() {
     Mix_AllocateChannels(kVoices);
     Mix_SetPostMix(m_plPostMix, nullptr);
     Mix_ChannelFinished(m_plVoiceFinished);
+    m_device = m_plFindMixerDevice();
+    m_mixerOpen = true;
     return true;
 }
 
 void m_plCloseDevice() {
+    if (!m_mixerOpen) return;
     Mix_HaltChannel(-1);
     Mix_ChannelFinished(nullptr);
     Mix_SetPostMix(nullptr, nullptr);
     Mix_CloseAudio();
+    m_mixerOpen = false;
+    m_device = 0;
+}
+
+// SDL stops a device whose server or hardware went away and mixes on into nothing.
+bool m_plDeviceLost() {
+    return !m_mixerOpen || (m_device != 0 && SDL_GetAudioDeviceStatus(m_device) == SDL_AUDIO_STOPPED);
+}
+
+// A device that went away is opened again when a sound is wanted; until it can be, the game plays silent.
+void m_plReopenLostDevice() {
+    if (!m_plDeviceLost()) return;
+    m_plCloseDevice();
+    m_plOpenDevice();
 }
 
 }  // namespace
@@ -127,34 +157,36 @@ int PL_AudioOpen() {
 
 void PL_AudioClose() {
     if (!m_open) return;
-    m_restAsked.store(false);
-    if (!m_resting) m_plCloseDevice();
+    PL_AudioWake();
+    m_plCloseDevice();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     m_open = false;
-    m_resting = false;
 }
 
+// Resting holds the audio thread at the mixer's lock: it wakes no more, while the device stays
+// open. A sound server keeps the stream and its latency, so the next sound starts at once,
+// where a device closed and opened again starts at the server's default buffering, late.
 void PL_AudioRest() {
     if (!m_open || m_resting) return;
     m_restAsked.store(true);
     // A voice still sounding plays to its end first: cutting it off would click.
-    if (Mix_Playing(-1) != 0) return;
-    m_plCloseDevice();
+    if (!m_mixerOpen || Mix_Playing(-1) != 0) return;
+    SDL_LockAudioDevice(m_device);
     m_resting = true;
 }
 
 void PL_AudioWake() {
     m_restAsked.store(false);
-    if (!m_open || !m_resting) return;
+    if (!m_resting) return;
     m_resting = false;
-    // A device that cannot come back leaves the game silent, as one missing at start-up does.
-    if (!m_plOpenDevice()) PL_AudioClose();
+    SDL_UnlockAudioDevice(m_device);
 }
 
 bool PL_AudioIsResting() { return m_resting; }
 bool PL_AudioIsRestPending() { return m_open && !m_resting && m_restAsked.load(); }
 
 bool PL_AudioIsOpen() { return m_open; }
+bool PL_AudioHasDevice() { return m_open && !m_plDeviceLost(); }
 
 int PL_AudioCreateBuffer(const PL_WaveFormat& format, uint32_t bytes, PL_AudioBuffer** outBuffer) {
     *outBuffer = nullptr;
@@ -182,6 +214,7 @@ int PL_AudioCreateBuffer(const PL_WaveFormat& format, uint32_t bytes, PL_AudioBu
     b->cvt = cvt;
     b->samples = nullptr;
     std::memset(&b->chunk, 0, sizeof b->chunk);
+    b->ledChunk = b->chunk;
     b->volume = 0;
     b->gain.store(1.0f);
     *outBuffer = b;
@@ -195,13 +228,15 @@ int PL_AudioFillBuffer(PL_AudioBuffer* b, const void* source, uint32_t sourceByt
     // A trailing partial frame cannot be played.
     int length = static_cast<int>(b->bytes - b->bytes % b->blockAlign);
     size_t capacity = static_cast<size_t>(length) * static_cast<size_t>(b->cvt.len_mult);
-    Uint8* samples = static_cast<Uint8*>(SDL_malloc(capacity ? capacity : 1));
+    Uint8* samples = static_cast<Uint8*>(SDL_malloc(kLeadBytes + (capacity ? capacity : 1)));
     if (!samples) return PL_AUDIO_NO_MEMORY;
-    std::memcpy(samples, source, static_cast<size_t>(length));
+    std::memset(samples, 0, kLeadBytes);
+    Uint8* sound = samples + kLeadBytes;
+    std::memcpy(sound, source, static_cast<size_t>(length));
 
     int converted = length;
     if (b->cvt.needed && length > 0) {
-        b->cvt.buf = samples;
+        b->cvt.buf = sound;
         b->cvt.len = length;
         if (SDL_ConvertAudio(&b->cvt) != 0) {
             SDL_free(samples);
@@ -211,16 +246,19 @@ int PL_AudioFillBuffer(PL_AudioBuffer* b, const void* source, uint32_t sourceByt
     }
     b->samples = samples;
     b->chunk.allocated = 0;
-    b->chunk.abuf = samples;
+    b->chunk.abuf = sound;
     b->chunk.alen = static_cast<Uint32>(converted - converted % kOutputFrameBytes);
     b->chunk.volume = MIX_MAX_VOLUME;
+    b->ledChunk = b->chunk;
+    b->ledChunk.abuf = samples;
+    b->ledChunk.alen += kLeadBytes;
     return PL_AUDIO_OK;
 }
 
 void PL_AudioReleaseBuffer(PL_AudioBuffer* b) {
     if (!b) return;
     // Halting under the mixer's lock also drops the gain effect that points at b.
-    if (m_open && !m_resting) Mix_HaltChannel(b->voice);
+    if (m_mixerOpen) Mix_HaltChannel(b->voice);
     m_voiceTaken[b->voice] = false;
     SDL_free(b->samples);
     delete b;
@@ -228,15 +266,17 @@ void PL_AudioReleaseBuffer(PL_AudioBuffer* b) {
 
 void PL_AudioPlay(PL_AudioBuffer* b) {
     if (!m_open || !b || !b->samples || b->chunk.alen == 0) return;
+    const bool woken = m_resting;
     PL_AudioWake();
-    if (!m_open) return;
-    if (Mix_Playing(b->voice)) return;
+    m_plReopenLostDevice();
+    if (!m_mixerOpen || Mix_Playing(b->voice)) return;
     // A finished voice loses its effects, so the gain is attached for every play.
     Mix_RegisterEffect(b->voice, m_plGainEffect, nullptr, b);
-    if (Mix_PlayChannel(b->voice, &b->chunk, 0) < 0) Mix_UnregisterEffect(b->voice, m_plGainEffect);
+    if (Mix_PlayChannel(b->voice, woken ? &b->ledChunk : &b->chunk, 0) < 0)
+        Mix_UnregisterEffect(b->voice, m_plGainEffect);
 }
 
-bool PL_AudioIsPlaying(PL_AudioBuffer* b) { return m_open && !m_resting && b && Mix_Playing(b->voice) != 0; }
+bool PL_AudioIsPlaying(PL_AudioBuffer* b) { return m_mixerOpen && b && Mix_Playing(b->voice) != 0; }
 
 void PL_AudioSetVolume(PL_AudioBuffer* b, int32_t volume) {
     if (volume > 0) volume = 0;

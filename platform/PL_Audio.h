@@ -38,11 +38,14 @@ struct PL_WaveFormat {
 int PL_AudioOpen();
 void PL_AudioClose();
 bool PL_AudioIsOpen();
+// Open, and its device still there: a device that goes away (a sound server that ends) leaves
+// everything accepted and nothing heard; playing a sound then tries to open it again.
+bool PL_AudioHasDevice();
 
-// A resting device has no audio thread waking to mix silence. Rest closes it once
-// the last voice has played to its end: until then the rest is pending, and that
-// end wakes the message wait (PL_WaitMessageFor), so the caller can ask again.
-// Wake opens it again; playing a sound wakes it first, so no start of a sound is lost.
+// A resting device has no audio thread waking to mix silence, while it stays open, so
+// the next sound starts as promptly as any. Rest waits for the last voice to play to its
+// end: until then the rest is pending, and that end wakes the message wait
+// (PL_WaitMessageFor), so the caller can ask again. Playing a sound wakes it first.
 void PL_AudioRest();
 void PL_AudioWake();
 // The device rests and has not woken since; or it was asked to and a voice still plays.

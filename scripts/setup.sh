@@ -13,6 +13,7 @@ test_packages=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   xvfb xdotool x11-utils openbox
+  pulseaudio pulseaudio-utils sway xwayland grim wtype libwayland-dev libwayland-bin
   desktop-file-utils valgrind
   dpkg-dev file lintian appstream
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev meson wine64 zip unzip

@@ -21,6 +21,7 @@ SoundRecord* m_sounds[SS_MAX_SOUNDS];
 int32_t m_soundCount = 0;
 int32_t m_volume = 0;
 uint32_t m_silentFrom = 0;  // the tick the last sound played reaches its end
+bool m_deviceThere = true;  // as last told in the log
 
 uint16_t m_ssRead16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
@@ -77,6 +78,7 @@ int SS_Startup(PL_Window*) {
         return SOUND_FAILED;
     }
     m_started = true;
+    m_deviceThere = true;
     return SOUND_OK;
 }
 
@@ -164,6 +166,11 @@ void SS_PlaySound(Sound sound) {
         if (static_cast<int32_t>(end - m_silentFrom) > 0) m_silentFrom = end;
     }
     PL_AudioPlay(buffer);
+    if (m_started && PL_AudioHasDevice() != m_deviceThere) {
+        m_deviceThere = !m_deviceThere;
+        LOG_Write((m_deviceThere ? LOG_MESSAGE : LOG_WARNING) | LOG_FILE,
+                  m_deviceThere ? "sound device back\n" : "sound device gone, playing silent\n");
+    }
 }
 
 uint32_t SS_GetTicksUntilSilent() {

@@ -1,8 +1,9 @@
 // Whole-process figures of the real game on a private X display, for one or
 // more builds side by side in interleaved rounds: CPU in front for three still
-// scenes, a scene whose pointer moves pieces, memory against a bare GL window's,
-// the close after a burst of input, the first picture against the bare window's,
-// and where the start-up time goes; optionally a puzzle of another collection
+// scenes with the sound server's CPU beside them, a scene whose pointer moves pieces,
+// memory against a bare GL window's, the close after a burst of input, the first
+// picture against the bare window's, where the start-up time goes, and from click
+// to sound through a PulseAudio of its own at the server's default latency; optionally a puzzle of another collection
 // measured the same way as a yardstick.
 // Usage: mv_measure [options] <bare window program> <label>=<measured program>:<game folder>...
 //   --rounds N      rounds of the scenes (3)      --pairs N   first-picture pairs (14)
@@ -29,6 +30,7 @@
 
 #include "tests/e2e/GameRun.h"
 #include "tests/e2e/Layout.h"
+#include "tests/e2e/SoundServer.h"
 #include "tests/e2e/XSession.h"
 
 namespace {
@@ -109,15 +111,26 @@ const char* const kSamplerThread = "mv-sampler";
 struct CpuUse {
     double total = 0;                        // % of one core, the whole process but the sampler
     std::map<std::string, double> byThread;  // % of one core per thread group
+    double server = 0;                       // % of one core the sound server took meanwhile
 };
+
+// The games play through a sound server of the measurement's own, at its default latency.
+SoundServer* g_sound = nullptr;
+
+std::vector<std::string> SoundEnvironment() {
+    if (g_sound && g_sound->ok()) return g_sound->clientEnvironment();
+    return {"SDL_AUDIODRIVER=dummy"};
+}
 
 CpuUse CpuShare(pid_t pid, int ms) {
     auto before = ThreadsCpuMs(pid);
+    const double serverBefore = g_sound && g_sound->ok() ? g_sound->cpuSeconds() : 0;
     auto t0 = Clock::now();
     Sleep(ms);
     auto after = ThreadsCpuMs(pid);
     const double elapsed = Ms(t0, Clock::now());
     CpuUse use;
+    if (g_sound && g_sound->ok()) use.server = (g_sound->cpuSeconds() - serverBefore) * 1000.0 / elapsed * 100.0;
     for (const auto& [tid, t] : after) {
         auto was = before.find(tid);
         const double share = (t.ms - (was != before.end() ? was->second.ms : 0.0)) / elapsed * 100.0;
@@ -238,6 +251,9 @@ struct Program {
 // Every figure of one build, a value per run.
 struct Figures {
     std::vector<double> stillStart, stillStrategy, stillTimetrial, background;
+    std::vector<double> serverStart, serverStrategy, serverTimetrial;  // the sound server's CPU beside them
+    std::vector<double> soundLate, soundLatest, soundFirst;            // click to sound (ms)
+    int soundProblems = 0;
     std::vector<double> playFps, playCpu;
     std::vector<double> firstPicture, ratio;
     std::vector<double> rssSteady, rssPeak;
@@ -319,10 +335,9 @@ Started StartGame(const XSession& x, const std::string& game, const std::string&
     Started s;
     s.samples = game + "/samples.txt";
     s.startup = game + "/startup.txt";
-    s.pid = Spawn(game + "/mervane",
-                  {"DISPLAY=" + x.name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
-                   "XDG_RUNTIME_DIR=" + folder + "/runtime"},
-                  {{3, s.samples}, {4, s.startup}}, s.t0);
+    std::vector<std::string> env{"DISPLAY=" + x.name(), "SDL_VIDEODRIVER=x11", "XDG_RUNTIME_DIR=" + folder + "/runtime"};
+    for (const std::string& v : SoundEnvironment()) env.push_back(v);
+    s.pid = Spawn(game + "/mervane", env, {{3, s.samples}, {4, s.startup}}, s.t0);
     if (s.pid > 0) s.pictureMs = WaitForPicture(x, "Mervane Demo", s.t0, s.window);
     return s;
 }
@@ -337,6 +352,15 @@ int Stop(pid_t pid, double* peakMib = nullptr) {
     }
     if (peakMib) *peakMib = usage.ru_maxrss / 1024.0;
     return code;
+}
+
+// A fresh game of the mode, started and showing its picture; false, with nothing left running, when it shows none.
+bool StartShown(const XSession& x, const Program& p, const std::string& player, int mode, const std::string& folder,
+                Started& s) {
+    s = StartGame(x, PrepareFolder(p, folder, player, mode), folder);
+    if (s.pictureMs >= 0) return true;
+    if (s.pid > 0) Stop(s.pid);
+    return false;
 }
 
 // The first picture of a program that shows a titled window; with its memory when asked.
@@ -406,12 +430,16 @@ void StrategyRun(XSession& x, const Options& o, const Program& p, const std::str
     // Its entrance over, the pointer away from every control.
     x.moveTo(map.x(790), map.y(590));
     Sleep(2000);
-    f.stillStart.push_back(CpuShare(s.pid, ms).total);
+    CpuUse use = CpuShare(s.pid, ms);
+    f.stillStart.push_back(use.total);
+    f.serverStart.push_back(use.server);
     auto start = layout.find("StartPanel->StartButton");
     if (start != layout.end()) x.click(map.x(start->second.centreX()), map.y(start->second.centreY()));
     x.moveTo(map.x(790), map.y(590));
     Sleep(4000);
-    f.stillStrategy.push_back(CpuShare(s.pid, ms).total);
+    use = CpuShare(s.pid, ms);
+    f.stillStrategy.push_back(use.total);
+    f.serverStrategy.push_back(use.server);
     f.rssSteady.push_back(ResidentMib(s.pid));
 
     const Sample a = LastSample(s.samples);
@@ -452,19 +480,51 @@ void StrategyRun(XSession& x, const Options& o, const Program& p, const std::str
 
 void TimetrialRun(XSession& x, const Options& o, const Program& p, const std::string& player,
                   const std::map<std::string, LayoutRect>& layout, const std::string& folder, Figures& f) {
-    const std::string game = PrepareFolder(p, folder, player, 1);
-    Started s = StartGame(x, game, folder);
-    if (s.pictureMs < 0) {
-        if (s.pid > 0) Stop(s.pid);
-        return;
-    }
+    Started s;
+    if (!StartShown(x, p, player, 1, folder, s)) return;
     const ScreenMap map = GR_MapWindow(s.window);
     Sleep(1500);
     auto start = layout.find("StartPanel->StartButton");
     if (start != layout.end()) x.click(map.x(start->second.centreX()), map.y(start->second.centreY()));
     x.moveTo(map.x(790), map.y(590));
     Sleep(4000);
-    f.stillTimetrial.push_back(CpuShare(s.pid, o.seconds * 1000).total);
+    const CpuUse use = CpuShare(s.pid, o.seconds * 1000);
+    f.stillTimetrial.push_back(use.total);
+    f.serverTimetrial.push_back(use.server);
+    f.badExits += Stop(s.pid) != 2;
+}
+
+// Six clicks on Help and Close, the first after ten seconds of stillness, timed through the sound
+// server at its default latency: from each click to its sound.
+void SoundRun(XSession& x, const Program& p, const std::string& player, const std::map<std::string, LayoutRect>& layout,
+              const std::string& folder, Figures& f) {
+    auto help = layout.find("MainPanel->HelpButton"), close = layout.find("HelpPanel->HelpCloseButton");
+    if (!g_sound || !g_sound->ok() || help == layout.end() || close == layout.end()) return;
+    Started s;
+    if (!StartShown(x, p, player, 2, folder, s)) return;
+    const ScreenMap map = GR_MapWindow(s.window);
+    Sleep(2000);
+    const ClickSounds sounds = SND_TimeClicks(*g_sound, 6, 10000, 1500, [&](int i) {
+        const LayoutRect& r = (i % 2 == 0 ? help : close)->second;
+        x.moveTo(map.x(r.centreX()), map.y(r.centreY()));
+        Sleep(60);
+        const SoundClock::time_point at = SoundClock::now();
+        x.xdotool({"click", "1"});
+        return at;
+    });
+    if (!sounds.problem.empty()) {
+        std::fprintf(stderr, "mv_measure: %s, sound check: %s\n", p.label.c_str(), sounds.problem.c_str());
+        ++f.soundProblems;
+    }
+    double latest = 0;
+    for (double late : sounds.late) {
+        f.soundLate.push_back(late * 1000);
+        latest = std::max(latest, late * 1000);
+    }
+    if (!sounds.late.empty()) {
+        f.soundLatest.push_back(latest);
+        f.soundFirst.push_back(sounds.late.front() * 1000);
+    }
     f.badExits += Stop(s.pid) != 2;
 }
 
@@ -565,6 +625,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     g_fullScreen = o.fullScreen;
+    SoundServer sound(o.work + "/pulse");
+    if (sound.ok()) g_sound = &sound;
+    else
+        std::printf("no sound server of its own (%s): the games play on SDL's dummy driver, no click-to-sound figure\n",
+                    sound.why().c_str());
     XSession x(o.screenWidth, o.screenHeight);
     if (!x.ok()) {
         std::fprintf(stderr, "mv_measure: Xvfb did not start\n");
@@ -590,8 +655,10 @@ int main(int argc, char** argv) {
             const std::string folder = base + "/r" + std::to_string(round) + "-" + std::to_string(i);
             StrategyRun(x, o, o.programs[i], players[i], layout, folder + "-strategy", figures[i]);
             TimetrialRun(x, o, o.programs[i], players[i], layout, folder + "-timetrial", figures[i]);
+            SoundRun(x, o.programs[i], players[i], layout, folder + "-sound", figures[i]);
             std::filesystem::remove_all(folder + "-strategy");
             std::filesystem::remove_all(folder + "-timetrial");
+            std::filesystem::remove_all(folder + "-sound");
         }
         double steady = 0, peak = 0;
         if (FirstPicture(x, o.bare, "bare window", base + "/bare-memory", &steady, &peak) > 0) {
@@ -629,7 +696,8 @@ int main(int argc, char** argv) {
         }
 
     std::printf(
-        "display: Xvfb %dx%d, %s, in front with the focus, no input unless said;\n"
+        "display: Xvfb %dx%d, %s, in front with the focus, no input unless said; sound through a PulseAudio\n"
+        "of its own (a null sink, recorded at the server's default latency);\n"
         "%d rounds of %d s CPU samples, %d first-picture pairs; median [range]\n\n",
         o.screenWidth, o.screenHeight, o.fullScreen ? "full screen" : "windowed 800x600 at scale 1", o.rounds,
         o.seconds, o.pairs);
@@ -648,8 +716,14 @@ int main(int argc, char** argv) {
         Row(figure, cells);
     };
     row("CPU in front, start screen left alone (% of a core)", &Figures::stillStart, "%.2f", true);
+    row("  the sound server's CPU meanwhile (%)", &Figures::serverStart, "%.2f", false);
     row("CPU in front, Strategy board left alone (%)", &Figures::stillStrategy, "%.2f", false);
+    row("  the sound server's CPU meanwhile (%)", &Figures::serverStrategy, "%.2f", false);
     row("CPU in front, Timetrial board left alone (%)", &Figures::stillTimetrial, "%.2f", false);
+    row("  the sound server's CPU meanwhile (%)", &Figures::serverTimetrial, "%.2f", false);
+    row("click to sound, PulseAudio at default latency: each (ms)", &Figures::soundLate, "%.0f", false);
+    row("click to sound: the first, after 10 s still (ms)", &Figures::soundFirst, "%.0f", false);
+    row("click to sound: the latest of six, per run (ms)", &Figures::soundLatest, "%.0f", false);
     row("pulling a row at 60 pointer events/s: frames/s", &Figures::playFps, "%.1f", false);
     row("pulling a row at 60 pointer events/s: CPU (%)", &Figures::playCpu, "%.1f", false);
     row("CPU in the background (%)", &Figures::background, "%.2f", false);
@@ -703,6 +777,10 @@ int main(int argc, char** argv) {
         }
         std::printf("\n");
     }
+    for (size_t i = 0; i < figures.size(); ++i)
+        if (figures[i].soundProblems)
+            std::printf("%s: sound checks that did not hear one sound per click (timed as far as they did): %d\n",
+                        o.programs[i].label.c_str(), figures[i].soundProblems);
     int bad = 0;
     for (size_t i = 0; i < figures.size(); ++i)
         if (figures[i].badExits) {

@@ -16,6 +16,7 @@
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/Result.h"
+#include "graphics/GS_Main.h"
 #include "input/Input.h"
 #include "platform/PL_Device.h"
 #include "platform/PL_Events.h"
@@ -281,9 +282,27 @@ TEST_F(App, ClosingTheWindowWhileAwayEndsTheWaitAndTheLoop) {
     PL_PostMessage(APP_GetWindow(), WM_CLOSE, 0, 0);
     APP_Run();
     EXPECT_FALSE(APP_IsRunning());
-    // The pass that saw the close still finishes: one present, then the loop ends at the top.
-    EXPECT_EQ(PL_GetPresentCount(), presents + 1);
+    // Away from the start, the window still gets its first picture before the wait; the pass
+    // that saw the close still finishes with its present, then the loop ends at the top.
+    EXPECT_EQ(PL_GetPresentCount(), presents + 2);
     APP_Shutdown(RESULT_OK);
+}
+
+TEST_F(App, AWindowNeverInFrontShowsItsPictureAndRedrawsOnEveryPaintFullScreenToo) {
+    for (int windowed : {1, 0}) {
+        SCOPED_TRACE(windowed ? "windowed" : "full screen");
+        ASSERT_EQ(APP_Startup(), RESULT_OK);
+        ASSERT_FALSE(PL_IsForeground(APP_GetWindow()));
+        GS_SetWindowed(windowed);
+        const uint32_t presents = PL_GetPresentCount();
+        PL_PostMessage(APP_GetWindow(), WM_PAINT, 0, 0);
+        PL_PostMessage(APP_GetWindow(), WM_CLOSE, 0, 0);
+        APP_Run();
+        // The first picture, the paint's, and the closing pass's.
+        EXPECT_EQ(PL_GetPresentCount(), presents + 3);
+        EXPECT_TRUE(GS_IsPictureShown());
+        APP_Shutdown(RESULT_OK);
+    }
 }
 
 }  // namespace

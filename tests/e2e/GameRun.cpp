@@ -99,13 +99,26 @@ void GameRun::write(const std::string& name, const std::string& bytes) const {
 bool GameRun::exists(const std::string& name) const { return fs::exists(path(name)); }
 void GameRun::remove(const std::string& name) const { fs::remove(path(name)); }
 
-bool GameRun::start(const XSession& x, const std::string& wrapper) {
+bool GameRun::start(const XSession& x, const std::string& wrapper, const std::vector<std::string>& env) {
+    std::vector<std::string> vars = env;
+    vars.push_back("DISPLAY=" + x.name());
+    return startOn(vars, wrapper);
+}
+
+bool GameRun::startOn(const std::vector<std::string>& env, const std::string& wrapper) {
     std::vector<std::string> argv;
     std::istringstream words(wrapper);
     for (std::string w; words >> w;) argv.push_back(w);
     argv.push_back(path("mervane"));
-    m_pid = XS_Spawn(argv, {"DISPLAY=" + x.name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
-                            "XDG_RUNTIME_DIR=" + m_runtime});
+    std::vector<std::string> vars = env;
+    for (const std::string& given :
+         {std::string("SDL_VIDEODRIVER=x11"), std::string("SDL_AUDIODRIVER=dummy"), "XDG_RUNTIME_DIR=" + m_runtime}) {
+        const std::string name = given.substr(0, given.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& v : env) replaced = replaced || v.compare(0, name.size(), name) == 0;
+        if (!replaced) vars.push_back(given);
+    }
+    m_pid = XS_Spawn(argv, vars);
     return m_pid > 0;
 }
 

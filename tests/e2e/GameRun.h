@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/e2e/XSession.h"
 
@@ -40,7 +41,10 @@ public:
     void remove(const std::string& name) const;
 
     // Starts the program from another working folder; wrapper (e.g. valgrind) goes in front.
-    bool start(const XSession& x, const std::string& wrapper = "");
+    // Variables in env take the place of the ones of the same name it would have.
+    bool start(const XSession& x, const std::string& wrapper = "", const std::vector<std::string>& env = {});
+    // The same on a display that env names (DISPLAY or WAYLAND_DISPLAY with SDL_VIDEODRIVER).
+    bool startOn(const std::vector<std::string>& env, const std::string& wrapper = "");
     // Waits for the window and maps the back buffer onto it.
     bool waitWindow(const XSession& x, ScreenMap& map, int timeoutMs = GR_HANG_MS) const;
     // Waits for a line in the log.

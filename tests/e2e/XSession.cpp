@@ -318,13 +318,20 @@ void XSession::maximise(unsigned long window, bool on) {
     XSync(m_display, False);
 }
 
-pid_t XS_Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+pid_t XS_Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& output) {
     std::vector<std::string> args = argv;
     std::vector<std::string> vars = CurrentEnvironment(env);
     std::vector<char*> a = Pointers(args), e = Pointers(vars);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!output.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
     pid_t pid = -1;
-    if (posix_spawnp(&pid, a[0], nullptr, nullptr, a.data(), e.data()) != 0) return -1;
-    return pid;
+    const int spawned = posix_spawnp(&pid, a[0], &actions, nullptr, a.data(), e.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
 }
 
 int XS_WaitExit(pid_t pid, int timeoutMs, struct rusage* usage) {

@@ -72,7 +72,8 @@ private:
     int m_width = 0, m_height = 0;
 };
 
-// Runs a program with the given extra environment; -1 when it cannot start.
-pid_t XS_Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env);
+// Runs a program with the given extra environment, its output to a file when one is named; -1 when it cannot start.
+pid_t XS_Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+               const std::string& output = "");
 // The exit code, 128 + signal when killed, or -1 when it has not ended by then.
 int XS_WaitExit(pid_t pid, int timeoutMs, struct rusage* usage = nullptr);

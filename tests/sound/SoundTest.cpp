@@ -379,7 +379,13 @@ TEST_F(SoundTest, ARestingDeviceLetsTheLastVoiceEndAndLosesNoStartOfTheNextSound
     }
     PL_AudioRest();
     EXPECT_TRUE(PL_AudioIsResting());
-    EXPECT_EQ(AudioThreads(), 0);
+    {
+        // The device stays open, its thread held: nothing is mixed, not even silence.
+        OutputWatch idle;
+        SDL_Delay(200);
+        EXPECT_EQ(idle.blocks.load(), 0);
+        EXPECT_EQ(AudioThreads(), 1);
+    }
 
     // Woken by the sound itself: it is heard whole, from its first frame.
     OutputWatch out;
@@ -392,8 +398,8 @@ TEST_F(SoundTest, ARestingDeviceLetsTheLastVoiceEndAndLosesNoStartOfTheNextSound
     PL_AudioRest();
     PL_AudioWake();
     EXPECT_FALSE(PL_AudioIsResting());
-    // The new thread names itself once it runs.
-    EXPECT_TRUE(WaitFor([] { return AudioThreads() > 0; }));
+    OutputWatch awake;
+    EXPECT_TRUE(WaitFor([&] { return awake.blocks.load() > 0; }));
 }
 
 }  // namespace
