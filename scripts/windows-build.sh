@@ -29,7 +29,11 @@ folder=$out/zip/Mervane
 rm -rf "$out/zip"
 mkdir -p "$folder"
 cp "$out/game/mervane.exe" "$folder/"
-cp "$linux"/game/Mervane.fd "$linux"/game/Mervane-2x.fd "$linux"/game/Mervane-3x.fd "$linux"/game/Mervane.ico "$folder/"
+# Every art set's archive, as files/FS_ArtSets.h lists them.
+sed -n 's/^ *{[0-9]*, "\([^"]*\)"},.*/\1/p' files/FS_ArtSets.h | while read -r archive; do
+    cp "$linux/game/$archive" "$folder/"
+done
+cp "$linux/game/Mervane.ico" "$folder/"
 # The loose panel files, which Ctrl + R reads again.
 cp -r "$linux/game/Data" "$folder/"
 

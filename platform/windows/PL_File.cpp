@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cwchar>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -183,10 +185,24 @@ PL_FileHandle PL_OpenFile(const char* path, uint32_t access, uint32_t dispositio
 }
 
 // Through the C runtime, which then owns the handle; the file keeps no slot.
-FILE* PL_CreateTextFile(const char* path) {
+FILE* PL_CreateTextFile(const char* path, bool* replacedLink) {
+    if (replacedLink) *replacedLink = false;
+    // A link in its place (a reparse point) goes, not the file it leads to.
+    const DWORD attributes = GetFileAttributesW(m_plNative(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+        !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        if (!DeleteFileW(m_plNative(path).c_str())) {
+            m_plFailWithLastError();
+            return nullptr;
+        }
+        if (replacedLink) *replacedLink = true;
+    }
     // Other programs may read the log while it is written, or empty it, as on Linux.
     HANDLE handle = m_plOpen(path, PL_FILE_WRITE, PL_CREATE_ALWAYS, FILE_SHARE_READ | FILE_SHARE_WRITE);
-    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    if (handle == INVALID_HANDLE_VALUE) {
+        if (replacedLink) *replacedLink = false;
+        return nullptr;
+    }
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
     if (fd < 0) {
         CloseHandle(handle);
@@ -195,6 +211,45 @@ FILE* PL_CreateTextFile(const char* path) {
     FILE* stream = _fdopen(fd, "wb");
     if (!stream) _close(fd);
     return stream;
+}
+
+void PL_CloseTextFile(FILE* stream) {
+    if (stream) std::fclose(stream);
+}
+
+PL_FileHandle PL_CreateUniqueFile(const char* stem, char* name, size_t size) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    static uint32_t counter = 0;
+    const uint32_t seed = uint32_t(GetCurrentProcessId()) * 2654435761u ^ uint32_t(GetTickCount());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        uint32_t mix = (seed + ++counter * 40503u) * 2246822519u;
+        char letters[PL_UNIQUE_LETTERS + 1];
+        for (int i = 0; i < PL_UNIQUE_LETTERS; ++i, mix /= 36) letters[i] = kLetters[mix % 36];
+        letters[PL_UNIQUE_LETTERS] = '\0';
+        const int length = std::snprintf(name, size, "%s%s", stem, letters);
+        if (length < 0 || size_t(length) >= size) {
+            m_plFail(ERROR_FILENAME_EXCED_RANGE);
+            return PL_INVALID_FILE;
+        }
+        // Exclusive: whatever has the name already is left alone.
+        PL_FileHandle file = PL_OpenFile(name, PL_FILE_WRITE, PL_CREATE_NEW);
+        if (file != PL_INVALID_FILE || (m_lastError != ERROR_FILE_EXISTS && m_lastError != ERROR_ALREADY_EXISTS))
+            return file;
+    }
+    return PL_INVALID_FILE;
+}
+
+bool PL_ListFolder(const char* folder, void (*visit)(const char* name, bool regular, void* context), void* context) {
+    WIN32_FIND_DATAW found;
+    HANDLE listing = FindFirstFileW((m_plNative(folder) + L"\\*").c_str(), &found);
+    if (listing == INVALID_HANDLE_VALUE) return m_plFailWithLastError();
+    do {
+        if (std::wcscmp(found.cFileName, L".") == 0 || std::wcscmp(found.cFileName, L"..") == 0) continue;
+        const DWORD notRegular = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+        visit(PL_Utf8(found.cFileName).c_str(), (found.dwFileAttributes & notRegular) == 0, context);
+    } while (FindNextFileW(listing, &found));
+    FindClose(listing);
+    return true;
 }
 
 bool PL_CloseFile(PL_FileHandle file) {

@@ -9,6 +9,7 @@
 
 namespace {
 HANDLE m_lock = nullptr;
+std::string m_lockFailure;
 }  // namespace
 
 PL_LocalTime PL_GetLocalTime() {
@@ -24,7 +25,12 @@ void PL_PlaySystemSound(const char* name) {
 PL_LockResult PL_TakeAccountLock(const char* name, const char*) {
     if (m_lock) return PL_LOCK_OK;
     HANDLE mutex = CreateMutexW(nullptr, FALSE, PL_Wide(std::string("Local\\") + name).c_str());
-    if (!mutex) return GetLastError() == ERROR_ACCESS_DENIED ? PL_LOCK_TAKEN : PL_LOCK_FAILED;
+    if (!mutex) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_ACCESS_DENIED) return PL_LOCK_TAKEN;
+        m_lockFailure = std::string("Local\\") + name + ": " + PL_SystemErrorText(error);
+        return PL_LOCK_FAILED;
+    }
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
         CloseHandle(mutex);
         return PL_LOCK_TAKEN;
@@ -32,6 +38,8 @@ PL_LockResult PL_TakeAccountLock(const char* name, const char*) {
     m_lock = mutex;
     return PL_LOCK_OK;
 }
+
+const char* PL_GetAccountLockFailure() { return m_lockFailure.c_str(); }
 
 void PL_ReleaseAccountLock() {
     if (!m_lock) return;
