@@ -171,8 +171,7 @@ void m_gsFollowArtSet(GlyphSheet& sheet) {
     if (decoded && PL_ReplaceTexels(sheet.texture, image, uint32_t(scale))) {
         PL_KeepTexelsAfterSending(sheet.texture, scale == 1);
         sheet.refusalTold = false;  // other texels: the device may refuse them anew
-    }
-    else if (set > 1)
+    } else if (set > 1)
         LOG_Write(LOG_WARNING | LOG_FILE, "glyph file %s drawn from its 1x picture: the larger one could not be used\n",
                   sheet.file);
     PL_FreeImage(image);

@@ -83,6 +83,24 @@ int m_plTakeSlot(HANDLE handle) {
     return free;
 }
 
+// Whether the file at path is open in this process already: asked before the open itself,
+// which the system would refuse as shared with "another program" (this one).
+bool m_plIsOpenHere(const std::wstring& native) {
+    HANDLE probe = CreateFileW(native.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = GetFileInformationByHandle(probe, &info) != 0;
+    CloseHandle(probe);
+    if (!known) return false;
+    std::lock_guard<std::mutex> hold(m_slotsLock);
+    for (const Slot& slot : m_slots)
+        if (slot.handle != INVALID_HANDLE_VALUE && slot.volume == info.dwVolumeSerialNumber &&
+            slot.indexHigh == info.nFileIndexHigh && slot.indexLow == info.nFileIndexLow)
+            return true;
+    return false;
+}
+
 HANDLE m_plReleaseSlot(PL_FileHandle file) {
     std::lock_guard<std::mutex> hold(m_slotsLock);
     if (file < 0 || file >= kSlots) return INVALID_HANDLE_VALUE;
@@ -167,8 +185,15 @@ const char* PL_GetFileErrorText() {
 }
 
 PL_FileHandle PL_OpenFile(const char* path, uint32_t access, uint32_t disposition) {
-    if (!path || !m_plIsDisposition(disposition)) {
+    // Emptying a file needs the right to write it: the system would empty it for a reader too.
+    const bool empties = disposition == PL_CREATE_ALWAYS || disposition == PL_TRUNCATE_EXISTING;
+    if (!path || !m_plIsDisposition(disposition) || (empties && !(access & PL_FILE_WRITE))) {
         m_plFail(ERROR_INVALID_PARAMETER);
+        return PL_INVALID_FILE;
+    }
+    if (m_plIsOpenHere(m_plNative(path))) {
+        m_plFail(ERROR_TOO_MANY_OPEN_FILES);
+        m_lastOpenAlready = true;
         return PL_INVALID_FILE;
     }
     // Readers share with other readers (every player reads one archive); a writer is alone.

@@ -399,15 +399,13 @@ TEST_F(ArchiveTest, ALargerSetIsReadOnlyWhenFirstWantedAndARefusalIsToldOnceThen
     EXPECT_EQ(Log(), logBefore);
     EXPECT_EQ(FD_OpenFoundScale(3), RESULT_FAILED);
     const std::string told = Log().substr(logBefore.size());
-    EXPECT_NE(told.find("pictures for large screens not used: Mervane-3x.fd damaged (error in file)\n"),
-              std::string::npos)
+    EXPECT_NE(told.find("pictures for large screens not used: Mervane-3x.fd damaged (error in file)\n"), std::string::npos)
         << told;
     EXPECT_FALSE(FD_IsScaleFound(3));
     EXPECT_EQ(FD_OpenFoundScale(3), RESULT_FAILED);
     EXPECT_EQ(Log().substr(logBefore.size()), told) << "once";
     EXPECT_EQ(FD_OpenFoundScale(4), RESULT_NOT_OPENED);
-    EXPECT_NE(Log().find("pictures for large screens not used: Mervane-4x.fd in use by another program\n"),
-              std::string::npos)
+    EXPECT_NE(Log().find("pictures for large screens not used: Mervane-4x.fd in use by another program\n"), std::string::npos)
         << Log();
     Release(holder);
     FD_Shutdown();
