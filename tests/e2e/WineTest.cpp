@@ -131,3 +131,20 @@ TEST_F(Wine, TheEndOfTheSessionEndsTheGameAfterItsOwnShutDown) {
     EXPECT_NE(log.find("shutdown complete\n"), std::string::npos) << log;
     EXPECT_EQ(Read(game + "/Mervane.cfg"), Le32({1, 10, 0, 60, 60}));
 }
+
+// The lock is the session's named mutex: a second copy says so in a box and ends, the first plays on.
+TEST_F(Wine, ASecondCopyIsToldTheGameIsRunningAndEnds) {
+    const std::string game = Env("MV_WINE_GAME");
+    WindowBox box;
+    const pid_t first = Start(game, box);
+    ASSERT_FALSE(HasFailure());
+    ScreenMap map = GR_MapWindow(box);
+    Settled(map);
+    const pid_t second = XS_Spawn({"wine64", game + "/mervane.exe"}, WineEnvironment());
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(GR_AnswerBox(x, second, "Message"), 1);
+    const std::string log = Read(game + "/Mervane.log");
+    EXPECT_EQ(log.find("shutdown complete"), std::string::npos) << "the first copy's log is its own\n" << log;
+    x.closeBox(map.window.id);
+    EXPECT_EQ(XS_WaitExit(first, GR_HANG_MS), 2);
+}
