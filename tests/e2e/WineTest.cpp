@@ -148,3 +148,21 @@ TEST_F(Wine, ASecondCopyIsToldTheGameIsRunningAndEnds) {
     x.closeBox(map.window.id);
     EXPECT_EQ(XS_WaitExit(first, GR_HANG_MS), 2);
 }
+
+// A box that is up when the session ends goes away, and the program ends by itself: here the box of
+// a start that found no archive.
+TEST_F(Wine, TheEndOfTheSessionTakesAwayABoxThatIsUp) {
+    const std::string game = Env("MV_WINE_GAME") + "-without-data";
+    std::filesystem::remove_all(game);
+    std::filesystem::copy(Env("MV_WINE_GAME"), game, std::filesystem::copy_options::recursive);
+    std::filesystem::remove(game + "/Mervane.fd");
+    const pid_t pid = XS_Spawn({"wine64", game + "/mervane.exe"}, WineEnvironment());
+    ASSERT_GT(pid, 0);
+    WindowBox box;
+    ASSERT_TRUE(x.findWindow("Mervane", box, GR_HANG_MS)) << Read(game + "/Mervane.log");
+    const pid_t ending = XS_Spawn({"wine64", "wineboot", "--end-session"}, WineEnvironment());
+    ASSERT_GT(ending, 0);
+    EXPECT_EQ(XS_WaitExit(pid, GR_HANG_MS), 1);
+    EXPECT_EQ(XS_WaitExit(ending, GR_HANG_MS), 0);
+    std::filesystem::remove_all(game);
+}
