@@ -59,12 +59,6 @@ void m_plWatchSession() {
     while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
 }
 
-BOOL CALLBACK m_plCloseBox(HWND window, LPARAM) {
-    wchar_t type[16];
-    // "#32770" is the system's class of dialog boxes, which SDL's boxes are.
-    if (GetClassNameW(window, type, 16) && lstrcmpW(type, L"#32770") == 0) PostMessageW(window, WM_CLOSE, 0, 0);
-    return TRUE;
-}
 }  // namespace
 
 void PL_CatchEndSignals() {
@@ -77,6 +71,7 @@ void PL_CatchEndSignals() {
 
 void PL_NoteBoxShown(bool) {}
 
+// A modal box's loop ends at the thread's quit message, as every modal loop of the system does.
 void PL_TakeAwayBox() {
-    if (m_mainThread) EnumThreadWindows(m_mainThread, m_plCloseBox, 0);
+    if (m_mainThread) PostThreadMessageW(m_mainThread, WM_QUIT, 0, 0);
 }

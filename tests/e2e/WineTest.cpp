@@ -131,3 +131,38 @@ TEST_F(Wine, TheEndOfTheSessionEndsTheGameAfterItsOwnShutDown) {
     EXPECT_NE(log.find("shutdown complete\n"), std::string::npos) << log;
     EXPECT_EQ(Read(game + "/Mervane.cfg"), Le32({1, 10, 0, 60, 60}));
 }
+
+// The lock is the session's named mutex: a second copy says so in a box and ends, the first plays on.
+TEST_F(Wine, ASecondCopyIsToldTheGameIsRunningAndEnds) {
+    const std::string game = Env("MV_WINE_GAME");
+    WindowBox box;
+    const pid_t first = Start(game, box);
+    ASSERT_FALSE(HasFailure());
+    ScreenMap map = GR_MapWindow(box);
+    Settled(map);
+    const pid_t second = XS_Spawn({"wine64", game + "/mervane.exe"}, WineEnvironment());
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(GR_AnswerBox(x, second, "Message"), 1);
+    const std::string log = Read(game + "/Mervane.log");
+    EXPECT_EQ(log.find("shutdown complete"), std::string::npos) << "the first copy's log is its own\n" << log;
+    x.closeBox(map.window.id);
+    EXPECT_EQ(XS_WaitExit(first, GR_HANG_MS), 2);
+}
+
+// A box that is up when the session ends goes away, and the program ends by itself: here the box of
+// a start that found no archive.
+TEST_F(Wine, TheEndOfTheSessionTakesAwayABoxThatIsUp) {
+    const std::string game = Env("MV_WINE_GAME") + "-without-data";
+    std::filesystem::remove_all(game);
+    std::filesystem::copy(Env("MV_WINE_GAME"), game, std::filesystem::copy_options::recursive);
+    std::filesystem::remove(game + "/Mervane.fd");
+    const pid_t pid = XS_Spawn({"wine64", game + "/mervane.exe"}, WineEnvironment());
+    ASSERT_GT(pid, 0);
+    WindowBox box;
+    ASSERT_TRUE(x.findWindow("Mervane", box, GR_HANG_MS)) << Read(game + "/Mervane.log");
+    const pid_t ending = XS_Spawn({"wine64", "wineboot", "--end-session"}, WineEnvironment());
+    ASSERT_GT(ending, 0);
+    EXPECT_EQ(XS_WaitExit(pid, GR_HANG_MS), 1);
+    EXPECT_EQ(XS_WaitExit(ending, GR_HANG_MS), 0);
+    std::filesystem::remove_all(game);
+}

@@ -48,12 +48,13 @@ done
 stop_wine
 "$(dirname "$wine")/wineserver" -w
 
-# The zip as the player gets it.
-rm -rf "$out/wine/unpacked" && mkdir -p "$out/wine/unpacked"
-unzip -q "$zip" -d "$out/wine/unpacked"
+# The zip as the player gets it, unpacked in a folder whose name is no ASCII (a player called Zoë).
+unpacked=$out/wine/unpacked/Zoë
+rm -rf "$out/wine/unpacked" && mkdir -p "$unpacked"
+unzip -q "$zip" -d "$unpacked"
 mkdir -p "$out/wine/shots"
 cmake --build "$linux" --target test_e2e_wine >/dev/null
-if ! MV_WINE_GAME=$out/wine/unpacked/Mervane MV_WINE_PREFIX=$WINEPREFIX MV_WINE_SHOTS=$out/wine/shots \
+if ! MV_WINE_GAME=$unpacked/Mervane MV_WINE_PREFIX=$WINEPREFIX MV_WINE_SHOTS=$out/wine/shots \
     PATH=$(dirname "$wine"):$PATH "$linux/tests/e2e/test_e2e_wine"; then
     failed+=(test_e2e_wine)
 fi
