@@ -63,7 +63,8 @@ stage_asan() {
 # and its tests under Wine.
 stage_windows() {
   local zip
-  zip=$(scripts/windows-build.sh | tail -n 1)
+  # The data comes from the Release stage's tree, not from run.sh's build/.
+  zip=$(MV_LINUX_BUILD=$root/build-release scripts/windows-build.sh | tail -n 1)
   tests/windows/run.sh "$zip"
 }
 
