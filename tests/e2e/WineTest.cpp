@@ -68,6 +68,16 @@ protected:
         return {"DISPLAY=" + x.name(), "WINEPREFIX=" + Env("MV_WINE_PREFIX"), "WINEDEBUG=-all",
                 "SDL_VIDEODRIVER=windows", "SDL_AUDIODRIVER=dummy"};
     }
+    // Wine takes no keys sent to a window: the box gets the focus and the key comes as typed.
+    int PressOk(pid_t pid, const WindowBox& box) {
+        int code = XS_WaitExit(pid, 0);
+        for (int attempt = 0; attempt < GR_HANG_MS / 500 && code < 0 && x.windowExists(box.id); ++attempt) {
+            x.xdotool({"windowfocus", std::to_string(box.id)});
+            x.key("Return");
+            code = XS_WaitExit(pid, 500);
+        }
+        return code < 0 ? XS_WaitExit(pid, GR_HANG_MS) : code;
+    }
     Screenshot Settled(ScreenMap& map) {
         WindowBox box = map.window;
         Screenshot shot = GR_Settled(x, box);
@@ -142,7 +152,9 @@ TEST_F(Wine, ASecondCopyIsToldTheGameIsRunningAndEnds) {
     Settled(map);
     const pid_t second = XS_Spawn({"wine64", game + "/mervane.exe"}, WineEnvironment());
     ASSERT_GT(second, 0);
-    EXPECT_EQ(GR_AnswerBox(x, second, "Message"), 1);
+    WindowBox message;
+    ASSERT_TRUE(x.findWindow("Message", message, GR_HANG_MS));
+    EXPECT_EQ(PressOk(second, message), 1);
     const std::string log = Read(game + "/Mervane.log");
     EXPECT_EQ(log.find("shutdown complete"), std::string::npos) << "the first copy's log is its own\n" << log;
     x.closeBox(map.window.id);
