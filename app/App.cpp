@@ -326,7 +326,7 @@ void m_appDrawVersion() {
 // Between frames (a window move, a paint while away, going away) the picture is redrawn at once.
 void m_appDrawFrameNow() {
     GS_FollowShownSize();
-    GS_BeginScene();
+    if (GS_BeginScene() != RESULT_OK) return;
     GS_Clear(0xFF000000);
     BI_DrawBoard();
     UI_Draw();
@@ -423,9 +423,11 @@ void APP_Frame() {
     BI_FrameStep();
     GS_Present();
     GS_FollowShownSize();
-    GS_BeginScene();
-    GS_Clear(0xFF000000);
+    // Without a device to draw on the game still moves on; only the picture is left out.
+    const bool drawing = GS_BeginScene() == RESULT_OK;
+    if (drawing) GS_Clear(0xFF000000);
     BI_UpdateBlocks();
+    if (!drawing) return;
     BI_DrawBoard();
     UI_Draw();
     m_appDrawVersion();
