@@ -63,8 +63,9 @@ stage_asan() {
 # and its tests under Wine.
 stage_windows() {
   local zip
-  # The data comes from the Release stage's tree, not from run.sh's build/.
-  zip=$(MV_LINUX_BUILD=$root/build-release scripts/windows-build.sh | tail -n 1)
+  # The data and the Wine test's driver come from the tests stage's tree, not from run.sh's build/.
+  export MV_LINUX_BUILD=$root/build-test
+  zip=$(scripts/windows-build.sh | tail -n 1)
   tests/windows/run.sh "$zip"
 }
 
