@@ -47,14 +47,17 @@ LRESULT CALLBACK m_plSessionWindowProc(HWND window, UINT message, WPARAM wParam,
 
 // A hidden top-level window of its own thread hears the session's end even while the
 // game's thread is busy or waits in a box.
-void m_plWatchSession() {
+// The window is made before the game goes on: the system's libraries that making it loads are
+// then not loaded by two threads at once (Wine was seen to lock up when a box came meanwhile).
+void m_plWatchSession(HANDLE ready) {
     WNDCLASSW type{};
     type.lpfnWndProc = m_plSessionWindowProc;
     type.hInstance = GetModuleHandleW(nullptr);
     type.lpszClassName = L"MervaneSessionWatch";
-    if (!RegisterClassW(&type)) return;
-    if (!CreateWindowExW(0, type.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr, type.hInstance, nullptr))
-        return;
+    const bool made = RegisterClassW(&type) && CreateWindowExW(0, type.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 0, 0,
+                                                               nullptr, nullptr, type.hInstance, nullptr);
+    SetEvent(ready);
+    if (!made) return;
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
 }
@@ -66,7 +69,11 @@ void PL_CatchEndSignals() {
     m_caught = true;
     m_mainThread = GetCurrentThreadId();
     SetConsoleCtrlHandler(m_plOnConsoleEvent, TRUE);
-    std::thread(m_plWatchSession).detach();
+    HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!ready) return;
+    std::thread(m_plWatchSession, ready).detach();
+    WaitForSingleObject(ready, INFINITE);
+    CloseHandle(ready);
 }
 
 void PL_NoteBoxShown(bool) {}
