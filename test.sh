@@ -47,10 +47,6 @@ stage_release() {
 }
 
 stage_asan() {
-  # Leaks inside the GL driver, SDL and the X libraries are theirs; ours are reported.
-  export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1
-  export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
-  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   # -O1, as the sanitizers' makers advise, keeps every check they insert and compiles in half
   # the time of -O2; the reports need only the line tables (-g1), not the variables.
   configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMV_SANITIZE=ON -DMV_BENCH=OFF \
@@ -146,6 +142,11 @@ done
 scripts/setup.sh
 
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+# For the sanitizer and fuzz stages. Leaks inside the GL driver, SDL and the X libraries are
+# theirs; ours are reported.
+export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1
+export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 times=()
 for line in "${STAGES[@]}"; do
   name=${line%% *}

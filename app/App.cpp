@@ -325,6 +325,8 @@ void m_appDrawVersion() {
 
 // Between frames (a window move, a paint while away, going away) the picture is redrawn at once.
 void m_appDrawFrameNow() {
+    // A lost device draws nothing until it is reset.
+    if (GS_GetDeviceState() != GS_DEVICE_OK) return;
     GS_FollowShownSize();
     if (GS_BeginScene() != RESULT_OK) return;
     GS_Clear(0xFF000000);
@@ -364,7 +366,7 @@ void m_appPumpMessages() {
         m_appPauseForAway();
         // A window away still shows its picture: a compositor shows a window, and gives it the
         // focus, only once it has one, so the first picture never waits for the front.
-        if (GS_GetDeviceState() == GS_DEVICE_OK && !GS_IsIconic() && !GS_IsPictureShown()) m_appDrawFrameNow();
+        if (!GS_IsIconic() && !GS_IsPictureShown()) m_appDrawFrameNow();
         // Nothing else is drawn and no game time passes while the game is away.
         while (!m_appWaitEnds()) {
             if (!APP_WaitMessage(message)) {

@@ -301,6 +301,8 @@ void GS_FollowShownSize() {
 int32_t GS_BeginScene() {
     if (!m_gs.deviceCreated) return RESULT_FAILED;
     m_gs.frameIncomplete = false;
+    // Each scene binds its first texture afresh, so every texture it draws counts as drawn in it.
+    m_gsForgetBoundTexture();
     return PL_BeginScene() ? RESULT_OK : RESULT_FAILED;
 }
 

@@ -6,7 +6,6 @@
 #include <mutex>
 
 #include "platform/PL_Signals.h"
-#include "platform/PL_Signals.h"
 
 namespace {
 std::mutex m_guard;

@@ -13,9 +13,7 @@ prefix=$(scripts/windows-deps.sh | tail -n 1)
 
 # The data archives and the icon are made by the data tools, which run on Linux.
 linux=${MV_LINUX_BUILD:-$root/build}
-if [ ! -f "$linux/game/Mervane.fd" ] || [ ! -f "$linux/game/Mervane.ico" ]; then
-    [ -f "$linux/CMakeCache.txt" ] || cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMV_WERROR=ON >&2
-fi
+[ -f "$linux/CMakeCache.txt" ] || cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMV_WERROR=ON >&2
 cmake --build "$linux" --target game_data >&2
 
 out=$root/build-windows

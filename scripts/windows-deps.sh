@@ -75,7 +75,7 @@ done <"$work/files"
 # (libepoxy's): then the upstream tarball alone, checked as above, is built.
 for dsc in "${dscs[@]}"; do
     if ! dpkg-source -x "$dsc" >&2; then
-        orig=$(ls "${dsc%%_*}"_*.orig.tar.* 2>/dev/null | head -n 1)
+        orig=$(compgen -G "${dsc%%_*}_*.orig.tar.*" | head -n 1 || true)
         [ -n "$orig" ] || { say "no sources of ${dsc%.dsc}"; exit 1; }
         say "${dsc%.dsc}: without its Debian packaging, from $orig"
         tar -xf "$orig"
