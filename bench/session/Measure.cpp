@@ -445,7 +445,7 @@ std::vector<double> OwnShare(const std::vector<double>& total, const std::vector
 }
 
 void Row(const char* figure, const std::vector<std::string>& cells) {
-    std::printf("| %-76s |", figure);
+    std::printf("| %-78s |", figure);
     for (const std::string& c : cells) std::printf(" %-26s |", c.c_str());
     std::printf("\n");
 }
@@ -545,7 +545,7 @@ int main(int argc, char** argv) {
     const bool withOther = !o.other.empty() && !other.firstPicture.empty();
     if (withOther) heads.push_back("Sixteen (other collection)");
     Row("figure", heads);
-    std::printf("|%s|", std::string(78, '-').c_str());
+    std::printf("|%s|", std::string(80, '-').c_str());
     for (size_t i = 0; i < heads.size(); ++i) std::printf("%s|", std::string(28, '-').c_str());
     std::printf("\n");
     auto row = [&](const char* figure, std::vector<double> Figures::*field, const char* format, bool otherHasIt) {
