@@ -82,6 +82,11 @@ double LN_WaitForPicture(const XSession& x, const char* title, LN_Clock::time_po
     return -1;
 }
 
+bool LN_RunScript(const XSession& x, const std::string& file, const std::string& text, int timeoutMs) {
+    std::ofstream(file) << text;
+    return x.xdotool({file}, timeoutMs);
+}
+
 LN_Memory LN_ReadMemory(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     LN_Memory memory;

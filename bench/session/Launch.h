@@ -36,6 +36,9 @@ pid_t LN_Spawn(const std::vector<std::string>& argv, const std::vector<std::stri
 // strip across its middle); negative when it never does.
 double LN_WaitForPicture(const XSession& x, const char* title, LN_Clock::time_point started, WindowBox& window);
 
+// An xdotool script written to file and run on the display; true when it ran through in time.
+bool LN_RunScript(const XSession& x, const std::string& file, const std::string& text, int timeoutMs);
+
 // Resident memory now and its high-water mark, in MiB; zeros once the process has gone.
 struct LN_Memory {
     double residentMib = 0, highestMib = 0;

@@ -247,11 +247,6 @@ std::string BurstScript(const ScreenMap& map, int rounds) {
     return out.str();
 }
 
-bool RunScript(XSession& x, const std::string& file, const std::string& text, int timeoutMs) {
-    std::ofstream(file) << text;
-    return x.xdotool({file}, timeoutMs);
-}
-
 // The Strategy run: the start screen and the board left alone, a row pulled, the background, a burst and the close.
 void StrategyRun(XSession& x, const Options& o, const LN_Program& p, const std::string& player,
                  const std::map<std::string, LayoutRect>& layout, const std::string& folder, Figures& f) {
@@ -282,7 +277,7 @@ void StrategyRun(XSession& x, const Options& o, const LN_Program& p, const std::
     const Sample a = LastSample(s.samples);
     const auto before = ThreadsCpuMs(s.pid);
     const auto t0 = LN_Clock::now();
-    RunScript(x, folder + "/pull.xdo", PullScript(map, 4.0), 30000);
+    LN_RunScript(x, folder + "/pull.xdo", PullScript(map, 4.0), 30000);
     const double elapsed = LN_Ms(t0, LN_Clock::now());
     const auto after = ThreadsCpuMs(s.pid);
     LN_Sleep(150);
@@ -304,7 +299,7 @@ void StrategyRun(XSession& x, const Options& o, const LN_Program& p, const std::
     x.xdotool({"windowfocus", std::to_string(s.window.id)});
     LN_Sleep(500);
 
-    RunScript(x, folder + "/burst.xdo", BurstScript(map, 600), 60000);
+    LN_RunScript(x, folder + "/burst.xdo", BurstScript(map, 600), 60000);
     struct rusage usage {};
     const auto asked = LN_Clock::now();
     x.closeBox(s.window.id);

@@ -7,9 +7,6 @@
 // Usage: mv_soak --work DIR [--minutes M] [--screen WxH] [--shots DIR] <measured program>:<game folder>
 //   --minutes M   the whole soak, tour included (3)   --screen WxH  the display's size (1920x1080)
 //   --shots DIR   a screenshot of each screen as it is recognised, to check where the clicks landed
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -19,6 +16,7 @@
 #include <mutex>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,11 +59,11 @@ const Screen kScreens[] = {
     {"Strategy board", "MainPanel->CancelMoveButton", {"CancelMoveButton_0", "CancelMoveButton_1"}, 0, 0},
     {"Timetrial board", "MainPanel->TimeOutbox", {"TimeOutbox"}, 0, 0},
 };
-// Pictures drawn over the whole 800 × 600 are compared at their scale: most of one showing means it is there.
+// The 1× pictures are compared with the screen at its scale: this share alike means the picture shows.
 const double kShown = 0.8;
-// What can show over a board, first: the board's strip shows beside every dialog.
-#define OVER_THE_BOARD \
-    "name entry", "high scores", "exit dialog", "paused", "level complete", "help", "options", "credits"
+// What can show over a board is looked for first: the board's strip stays beside every dialog.
+const char* const kOverTheBoard[] = {"name entry",     "high scores", "exit dialog", "paused",
+                                     "level complete", "help",        "options",     "credits"};
 
 struct Sample {
     double seconds = 0;
@@ -83,7 +81,7 @@ std::map<std::string, LayoutRect> g_layout;
 std::map<std::string, Picture> g_pictures;
 ScreenMap g_map;
 pid_t g_pid = -1;
-std::string g_shots;
+std::string g_shots, g_work;
 std::set<std::string> g_seen;
 std::vector<std::string> g_notes;  // what did not go as planned
 std::vector<Mark> g_marks;
@@ -190,9 +188,11 @@ bool Expect(const std::string& name) {
     return false;
 }
 
-// The first screen among these that shows, or "" for none.
+// The first screen that shows, of those over the board and then of these, or "" for none.
 std::string Showing(const Screenshot& shot, std::initializer_list<const char*> names) {
-    for (const char* name : names)
+    std::vector<const char*> all(std::begin(kOverTheBoard), std::end(kOverTheBoard));
+    all.insert(all.end(), names);
+    for (const char* name : all)
         if (Shows(shot, ScreenNamed(name))) {
             Seen(shot, name);
             return name;
@@ -200,18 +200,14 @@ std::string Showing(const Screenshot& shot, std::initializer_list<const char*> n
     return "";
 }
 
-// Pulls with the left button held, in steps, as a hand would.
+// Pulls with the left button held, in eight steps over a third of a second, as a hand would.
 void Drag(double fromX, double fromY, double byX, double byY) {
-    g_x->moveTo(g_map.x(fromX), g_map.y(fromY));
-    LN_Sleep(60);
-    g_x->press();
-    const int steps = 8;
-    for (int i = 1; i <= steps; ++i) {
-        LN_Sleep(40);
-        g_x->moveTo(g_map.x(fromX + byX * i / steps), g_map.y(fromY + byY * i / steps));
-    }
-    LN_Sleep(80);
-    g_x->release();
+    std::ostringstream script;
+    script << "mousemove " << g_map.x(fromX) << " " << g_map.y(fromY) << "\nsleep 0.06\nmousedown 1\n";
+    for (int i = 1; i <= 8; ++i)
+        script << "sleep 0.04\nmousemove " << g_map.x(fromX + byX * i / 8) << " " << g_map.y(fromY + byY * i / 8) << "\n";
+    script << "sleep 0.08\nmouseup 1\n";
+    LN_RunScript(*g_x, g_work + "/drag.xdo", script.str(), 10000);
 }
 
 // A row or a column of the 10 × 10 board of 60-pixel cells pulled one to three cells either way.
@@ -252,7 +248,7 @@ bool CloseDialog(const std::string& shown) {
 void AfterGameOver() {
     for (int tries = 0; tries < 20; ++tries) {
         const Screenshot shot = Settled();
-        const std::string shown = Showing(shot, {OVER_THE_BOARD, "start screen"});
+        const std::string shown = Showing(shot, {"start screen"});
         if (shown == "start screen") return;
         if (shown == "name entry") {
             g_x->xdotool({"type", "--delay", "120", "soak"});
@@ -271,7 +267,7 @@ void AfterGameOver() {
 void PlayStrategyToTheEnd() {
     for (int drags = 0; drags < 60; ++drags) {
         const Screenshot shot = Settled();
-        const std::string shown = Showing(shot, {OVER_THE_BOARD, "start screen", "Strategy board"});
+        const std::string shown = Showing(shot, {"start screen", "Strategy board"});
         if (shown == "name entry" || shown == "high scores" || shown == "start screen") return AfterGameOver();
         if (shown == "Strategy board") RandomDrag();
         else if (!CloseDialog(shown)) LN_Sleep(1000);  // the level statistics, the level change or the game over
@@ -389,7 +385,7 @@ void Tour() {
 // One step of a player who clicks about: mostly drags on the board, now and then a dialog.
 void RandomStep(int& games) {
     const Screenshot shot = g_x->grab(g_map.window.x, g_map.window.y, g_map.window.width, g_map.window.height);
-    const std::string shown = Showing(shot, {OVER_THE_BOARD, "start screen", "Strategy board", "Timetrial board"});
+    const std::string shown = Showing(shot, {"start screen", "Strategy board", "Timetrial board"});
     if (shown == "start screen") {
         StartGame(games++ % 2 ? "Timetrial" : "Strategy");
     } else if (shown == "name entry" || shown == "high scores") {
@@ -413,7 +409,7 @@ void RandomStep(int& games) {
 void BackToAStrategyBoard() {
     for (int tries = 0; tries < 10; ++tries) {
         const Screenshot shot = Settled();
-        const std::string shown = Showing(shot, {OVER_THE_BOARD, "start screen", "Strategy board", "Timetrial board"});
+        const std::string shown = Showing(shot, {"start screen", "Strategy board", "Timetrial board"});
         if (shown == "start screen") {
             StartGame("Strategy");
             if (Expect("Strategy board")) return StillBoard("still Strategy board at the end");
@@ -521,9 +517,10 @@ void Report(const Options& o, double exitPeakMib, int exitCode) {
     }
     const double growth = end - first;
     std::printf(
-        "verdict: %s: resident on a still Strategy board %.1f -> %.1f MiB (%+.1f MiB, %+.0f %%) over %.0f s%s\n",
-        growth <= kHoldsMib ? "holds" : "grows", first, end, growth, growth / first * 100.0, Seconds(),
-        growth <= kHoldsMib ? "" : "; what a screen no longer shown holds is not all given back");
+        "verdict: %s: resident on a still Strategy board %.1f -> %.1f after every screen -> %.1f MiB at the end, "
+        "%+.1f MiB (%+.0f %%) over %.0f s%s\n",
+        growth <= kHoldsMib ? "holds" : "grows", first, visited, end, growth, growth / first * 100.0, Seconds(),
+        growth <= kHoldsMib ? "" : ": what a screen no longer shown holds is not all given back");
 }
 
 }  // namespace
@@ -545,6 +542,7 @@ int main(int argc, char** argv) {
     g_x = &x;
     g_layout = LAYOUT_Read(MV_SOAK_SOURCE_DIR "/data/panels");
     g_shots = o.shots;
+    g_work = o.work;
     if (!g_shots.empty()) std::filesystem::create_directories(g_shots);
     // Fresh files: no player record and no settings, so the game starts as a first run does, full screen.
     LN_Started s;
