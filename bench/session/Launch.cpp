@@ -47,7 +47,6 @@ double LN_Ms(LN_Clock::time_point from, LN_Clock::time_point to) {
 }
 
 void LN_SetFullScreen(bool fullScreen) { m_fullScreen = fullScreen; }
-bool LN_IsFullScreen() { return m_fullScreen; }
 void LN_SetSoundEnvironment(const std::vector<std::string>& env) { m_soundEnvironment = env; }
 
 pid_t LN_Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,

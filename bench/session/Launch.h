@@ -24,7 +24,6 @@ struct LN_Program {
 // How every game and bare window is started from now on: full screen or windowed at scale 1,
 // and the variables that choose its sound output (SDL's dummy driver until told).
 void LN_SetFullScreen(bool fullScreen);
-bool LN_IsFullScreen();
 void LN_SetSoundEnvironment(const std::vector<std::string>& env);
 
 // Starts argv[0] with the extra variables, descriptors opened onto files, stderr to /dev/null;

@@ -533,7 +533,6 @@ int main(int argc, char** argv) {
                      "folder>\n");
         return 2;
     }
-    LN_SetFullScreen(true);
     XSession x(o.width, o.height);
     if (!x.ok()) {
         std::fprintf(stderr, "mv_soak: Xvfb did not start\n");
