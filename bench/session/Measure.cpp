@@ -9,10 +9,8 @@
 //   --rounds N      rounds of the scenes (3)      --pairs N   first-picture pairs (14)
 //   --seconds S     length of each CPU sample (10) --work DIR  temporary folder (required)
 //   --other PATH    another collection's puzzle (a GTK program) to measure beside ours
-//   --screen WxH    the display's size (1280x800)  --full-screen  the game full screen, not windowed
-#include <fcntl.h>
+//   --screen WxH    the display's size (1280x800)  --full-screen  the game and the bare window full screen
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -25,23 +23,15 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "bench/session/Launch.h"
 #include "tests/e2e/GameRun.h"
 #include "tests/e2e/Layout.h"
 #include "tests/e2e/SoundServer.h"
 #include "tests/e2e/XSession.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-double Ms(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
 
 double Median(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -117,18 +107,13 @@ struct CpuUse {
 // The games play through a sound server of the measurement's own, at its default latency.
 SoundServer* g_sound = nullptr;
 
-std::vector<std::string> SoundEnvironment() {
-    if (g_sound && g_sound->ok()) return g_sound->clientEnvironment();
-    return {"SDL_AUDIODRIVER=dummy"};
-}
-
 CpuUse CpuShare(pid_t pid, int ms) {
     auto before = ThreadsCpuMs(pid);
     const double serverBefore = g_sound && g_sound->ok() ? g_sound->cpuSeconds() : 0;
-    auto t0 = Clock::now();
-    Sleep(ms);
+    auto t0 = LN_Clock::now();
+    LN_Sleep(ms);
     auto after = ThreadsCpuMs(pid);
-    const double elapsed = Ms(t0, Clock::now());
+    const double elapsed = LN_Ms(t0, LN_Clock::now());
     CpuUse use;
     if (g_sound && g_sound->ok()) use.server = (g_sound->cpuSeconds() - serverBefore) * 1000.0 / elapsed * 100.0;
     for (const auto& [tid, t] : after) {
@@ -138,46 +123,6 @@ CpuUse CpuShare(pid_t pid, int ms) {
         if (t.name != kSamplerThread) use.total += share;
     }
     return use;
-}
-
-// Anything but black in a strip across the middle of the window (a small grab keeps the polling quick).
-bool HasPicture(const XSession& x, const WindowBox& w) {
-    const int rows = 8;
-    Screenshot shot = x.grab(w.x, w.y + w.height / 2 - rows / 2, w.width, rows);
-    for (size_t i = 0; i < shot.rgb.size(); i += 7)
-        if (shot.rgb[i] > 16) return true;
-    return false;
-}
-
-pid_t Spawn(const std::string& path, const std::vector<std::string>& env,
-            const std::vector<std::pair<int, std::string>>& outputs, Clock::time_point& started) {
-    std::vector<std::string> vars;
-    for (char** e = environ; *e; ++e) vars.push_back(*e);
-    vars.insert(vars.end(), env.begin(), env.end());
-    std::vector<char*> envp;
-    for (std::string& v : vars) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    std::string program = path;
-    std::vector<char*> argv{program.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    for (const auto& [fd, file] : outputs)
-        posix_spawn_file_actions_addopen(&actions, fd, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    started = Clock::now();
-    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : -1;
-}
-
-// Milliseconds from started until the titled window shows a picture; negative when it never does.
-double WaitForPicture(const XSession& x, const char* title, Clock::time_point started, WindowBox& window) {
-    while (Ms(started, Clock::now()) < 20000) {
-        if (x.findWindow(title, window, 0) && HasPicture(x, window)) return Ms(started, Clock::now());
-        Sleep(1);
-    }
-    return -1;
 }
 
 // The start-up parts, in the order they happen: what each is, and how it is found in the sampler's lines.
@@ -203,7 +148,7 @@ const StartupPart kParts[] = {
 };
 
 // The sampler's start-up lines turned into the parts above, in milliseconds.
-std::map<std::string, double> StartupParts(const std::string& file, Clock::time_point started, double shownMs) {
+std::map<std::string, double> StartupParts(const std::string& file, LN_Clock::time_point started, double shownMs) {
     std::map<std::string, double> at, spent, parts;
     const double origin = double(
         std::chrono::duration_cast<std::chrono::microseconds>(started.time_since_epoch()).count());
@@ -244,10 +189,6 @@ std::map<std::string, double> StartupParts(const std::string& file, Clock::time_
     return parts;
 }
 
-struct Program {
-    std::string label, path, gameFolder;
-};
-
 // Every figure of one build, a value per run.
 struct Figures {
     std::vector<double> stillStart, stillStrategy, stillTimetrial, background;
@@ -267,7 +208,7 @@ struct Options {
     int screenWidth = 1280, screenHeight = 800;
     bool fullScreen = false;
     std::string work, other, bare;
-    std::vector<Program> programs;
+    std::vector<LN_Program> programs;
 };
 
 double Percentile(std::vector<double> v, double p) {
@@ -277,110 +218,6 @@ double Percentile(std::vector<double> v, double p) {
     const size_t low = size_t(at);
     const size_t high = std::min(low + 1, v.size() - 1);
     return v[low] + (v[high] - v[low]) * (at - double(low));
-}
-
-// Resident memory now, in MiB.
-double ResidentMib(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string key;
-    double kb = 0;
-    while (in >> key) {
-        if (key == "VmRSS:") {
-            in >> kb;
-            return kb / 1024.0;
-        }
-        std::getline(in, key);
-    }
-    return 0;
-}
-
-void PutInt(std::string& bytes, int32_t v) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(char((uint32_t(v) >> (8 * i)) & 0xFF));
-}
-
-bool g_fullScreen = false;
-
-// Settings: the mode (1 Timetrial, 2 Strategy), difficulty 10, windowed at scale 1 (or full screen), volume 60.
-std::string Settings(int mode) {
-    std::string bytes;
-    for (int32_t v : {mode, 10, g_fullScreen ? 0 : 1, 60, 60}) PutInt(bytes, v);
-    return bytes;
-}
-
-// A fresh copy of a build's game folder with its measured program as the game.
-std::string PrepareFolder(const Program& p, const std::string& folder, const std::string& player, int mode) {
-    namespace fs = std::filesystem;
-    fs::remove_all(folder);
-    fs::create_directories(folder + "/runtime");
-    fs::permissions(folder + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
-    const std::string game = folder + "/game";
-    fs::create_directories(game);
-    // The game as it ships, its larger art sets too.
-    GR_CopyShippedFiles(p.gameFolder, game);
-    fs::copy_file(p.path, game + "/mervane");
-    if (!player.empty()) std::ofstream(game + "/Player.dat", std::ios::binary) << player;
-    if (mode) std::ofstream(game + "/Mervane.cfg", std::ios::binary) << Settings(mode);
-    return game;
-}
-
-struct Started {
-    pid_t pid = -1;
-    Clock::time_point t0;
-    double pictureMs = -1;
-    WindowBox window;
-    std::string samples, startup;
-};
-
-Started StartGame(const XSession& x, const std::string& game, const std::string& folder) {
-    Started s;
-    s.samples = game + "/samples.txt";
-    s.startup = game + "/startup.txt";
-    std::vector<std::string> env{"DISPLAY=" + x.name(), "SDL_VIDEODRIVER=x11", "XDG_RUNTIME_DIR=" + folder + "/runtime"};
-    for (const std::string& v : SoundEnvironment()) env.push_back(v);
-    s.pid = Spawn(game + "/mervane", env, {{3, s.samples}, {4, s.startup}}, s.t0);
-    if (s.pid > 0) s.pictureMs = WaitForPicture(x, "Mervane Demo", s.t0, s.window);
-    return s;
-}
-
-int Stop(pid_t pid, double* peakMib = nullptr) {
-    struct rusage usage {};
-    kill(pid, SIGTERM);
-    int code = XS_WaitExit(pid, 20000, &usage);
-    if (code < 0) {
-        kill(pid, SIGKILL);
-        code = XS_WaitExit(pid, 5000, &usage);
-    }
-    if (peakMib) *peakMib = usage.ru_maxrss / 1024.0;
-    return code;
-}
-
-// A fresh game of the mode, started and showing its picture; false, with nothing left running, when it shows none.
-bool StartShown(const XSession& x, const Program& p, const std::string& player, int mode, const std::string& folder,
-                Started& s) {
-    s = StartGame(x, PrepareFolder(p, folder, player, mode), folder);
-    if (s.pictureMs >= 0) return true;
-    if (s.pid > 0) Stop(s.pid);
-    return false;
-}
-
-// The first picture of a program that shows a titled window; with its memory when asked.
-double FirstPicture(const XSession& x, const std::string& program, const char* title, const std::string& folder,
-                    double* steadyMib = nullptr, double* peakMib = nullptr) {
-    std::filesystem::create_directories(folder);
-    Clock::time_point t0;
-    const pid_t pid = Spawn(program,
-                            {"DISPLAY=" + x.name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
-                             "XDG_RUNTIME_DIR=" + folder, "HOME=" + folder},
-                            {}, t0);
-    if (pid < 0) return -1;
-    WindowBox window;
-    const double ms = WaitForPicture(x, title, t0, window);
-    if (steadyMib) {
-        Sleep(1500);
-        *steadyMib = ResidentMib(pid);
-    }
-    Stop(pid, peakMib);
-    return ms;
 }
 
 // A script that holds a row and pulls it to and fro at 60 pointer events a second.
@@ -410,45 +247,40 @@ std::string BurstScript(const ScreenMap& map, int rounds) {
     return out.str();
 }
 
-bool RunScript(XSession& x, const std::string& file, const std::string& text, int timeoutMs) {
-    std::ofstream(file) << text;
-    return x.xdotool({file}, timeoutMs);
-}
-
 // The Strategy run: the start screen and the board left alone, a row pulled, the background, a burst and the close.
-void StrategyRun(XSession& x, const Options& o, const Program& p, const std::string& player,
+void StrategyRun(XSession& x, const Options& o, const LN_Program& p, const std::string& player,
                  const std::map<std::string, LayoutRect>& layout, const std::string& folder, Figures& f) {
-    const std::string game = PrepareFolder(p, folder, player, 2);
-    Started s = StartGame(x, game, folder);
+    const std::string game = LN_PrepareFolder(p, folder, player, 2);
+    LN_Started s = LN_StartGame(x, game, folder);
     if (s.pictureMs < 0) {
         std::fprintf(stderr, "mv_measure: %s showed no picture\n", p.label.c_str());
-        if (s.pid > 0) Stop(s.pid);
+        if (s.pid > 0) LN_Stop(s.pid);
         return;
     }
     const ScreenMap map = GR_MapWindow(s.window);
     const int ms = o.seconds * 1000;
     // Its entrance over, the pointer away from every control.
     x.moveTo(map.x(790), map.y(590));
-    Sleep(2000);
+    LN_Sleep(2000);
     CpuUse use = CpuShare(s.pid, ms);
     f.stillStart.push_back(use.total);
     f.serverStart.push_back(use.server);
     auto start = layout.find("StartPanel->StartButton");
     if (start != layout.end()) x.click(map.x(start->second.centreX()), map.y(start->second.centreY()));
     x.moveTo(map.x(790), map.y(590));
-    Sleep(4000);
+    LN_Sleep(4000);
     use = CpuShare(s.pid, ms);
     f.stillStrategy.push_back(use.total);
     f.serverStrategy.push_back(use.server);
-    f.rssSteady.push_back(ResidentMib(s.pid));
+    f.rssSteady.push_back(LN_ReadMemory(s.pid).residentMib);
 
     const Sample a = LastSample(s.samples);
     const auto before = ThreadsCpuMs(s.pid);
-    const auto t0 = Clock::now();
-    RunScript(x, folder + "/pull.xdo", PullScript(map, 4.0), 30000);
-    const double elapsed = Ms(t0, Clock::now());
+    const auto t0 = LN_Clock::now();
+    LN_RunScript(x, folder + "/pull.xdo", PullScript(map, 4.0), 30000);
+    const double elapsed = LN_Ms(t0, LN_Clock::now());
     const auto after = ThreadsCpuMs(s.pid);
-    Sleep(150);
+    LN_Sleep(150);
     const Sample b = LastSample(s.samples);
     double cpu = 0;
     for (const auto& [tid, t] : after) {
@@ -458,56 +290,56 @@ void StrategyRun(XSession& x, const Options& o, const Program& p, const std::str
     }
     if (b.ms > a.ms) f.playFps.push_back((b.presents - a.presents) * 1000.0 / (b.ms - a.ms));
     f.playCpu.push_back(cpu);
-    Sleep(1000);
+    LN_Sleep(1000);
 
     x.takeFocus();
-    Sleep(500);
+    LN_Sleep(500);
     f.background.push_back(CpuShare(s.pid, 3000).total);
     x.dropFocus();
     x.xdotool({"windowfocus", std::to_string(s.window.id)});
-    Sleep(500);
+    LN_Sleep(500);
 
-    RunScript(x, folder + "/burst.xdo", BurstScript(map, 600), 60000);
+    LN_RunScript(x, folder + "/burst.xdo", BurstScript(map, 600), 60000);
     struct rusage usage {};
-    const auto asked = Clock::now();
+    const auto asked = LN_Clock::now();
     x.closeBox(s.window.id);
     int code = XS_WaitExit(s.pid, 20000, &usage);
-    f.closeMs.push_back(Ms(asked, Clock::now()));
-    if (code < 0) code = Stop(s.pid);
+    f.closeMs.push_back(LN_Ms(asked, LN_Clock::now()));
+    if (code < 0) code = LN_Stop(s.pid);
     f.rssPeak.push_back(usage.ru_maxrss / 1024.0);
     f.badExits += code != 2;
 }
 
-void TimetrialRun(XSession& x, const Options& o, const Program& p, const std::string& player,
+void TimetrialRun(XSession& x, const Options& o, const LN_Program& p, const std::string& player,
                   const std::map<std::string, LayoutRect>& layout, const std::string& folder, Figures& f) {
-    Started s;
-    if (!StartShown(x, p, player, 1, folder, s)) return;
+    LN_Started s;
+    if (!LN_StartShown(x, p, player, 1, folder, s)) return;
     const ScreenMap map = GR_MapWindow(s.window);
-    Sleep(1500);
+    LN_Sleep(1500);
     auto start = layout.find("StartPanel->StartButton");
     if (start != layout.end()) x.click(map.x(start->second.centreX()), map.y(start->second.centreY()));
     x.moveTo(map.x(790), map.y(590));
-    Sleep(4000);
+    LN_Sleep(4000);
     const CpuUse use = CpuShare(s.pid, o.seconds * 1000);
     f.stillTimetrial.push_back(use.total);
     f.serverTimetrial.push_back(use.server);
-    f.badExits += Stop(s.pid) != 2;
+    f.badExits += LN_Stop(s.pid) != 2;
 }
 
 // Six clicks on Help and Close, the first after ten seconds of stillness, timed through the sound
 // server at its default latency: from each click to its sound.
-void SoundRun(XSession& x, const Program& p, const std::string& player, const std::map<std::string, LayoutRect>& layout,
-              const std::string& folder, Figures& f) {
+void SoundRun(XSession& x, const LN_Program& p, const std::string& player,
+              const std::map<std::string, LayoutRect>& layout, const std::string& folder, Figures& f) {
     auto help = layout.find("MainPanel->HelpButton"), close = layout.find("HelpPanel->HelpCloseButton");
     if (!g_sound || !g_sound->ok() || help == layout.end() || close == layout.end()) return;
-    Started s;
-    if (!StartShown(x, p, player, 2, folder, s)) return;
+    LN_Started s;
+    if (!LN_StartShown(x, p, player, 2, folder, s)) return;
     const ScreenMap map = GR_MapWindow(s.window);
-    Sleep(2000);
+    LN_Sleep(2000);
     const ClickSounds sounds = SND_TimeClicks(*g_sound, 6, 10000, 1500, [&](int i) {
         const LayoutRect& r = (i % 2 == 0 ? help : close)->second;
         x.moveTo(map.x(r.centreX()), map.y(r.centreY()));
-        Sleep(60);
+        LN_Sleep(60);
         const SoundClock::time_point at = SoundClock::now();
         x.xdotool({"click", "1"});
         return at;
@@ -525,19 +357,19 @@ void SoundRun(XSession& x, const Program& p, const std::string& player, const st
         f.soundLatest.push_back(latest);
         f.soundFirst.push_back(sounds.late.front() * 1000);
     }
-    f.badExits += Stop(s.pid) != 2;
+    f.badExits += LN_Stop(s.pid) != 2;
 }
 
 // One first picture of the game and one of the bare window right after it.
-void PicturePair(XSession& x, const Options& o, const Program& p, const std::string& player, const std::string& folder,
-                 Figures& f, Figures& bare) {
-    const std::string game = PrepareFolder(p, folder, player, 2);
-    Started s = StartGame(x, game, folder);
+void PicturePair(XSession& x, const Options& o, const LN_Program& p, const std::string& player,
+                 const std::string& folder, Figures& f, Figures& bare) {
+    const std::string game = LN_PrepareFolder(p, folder, player, 2);
+    LN_Started s = LN_StartGame(x, game, folder);
     if (s.pid < 0) return;
-    Sleep(300);
+    LN_Sleep(300);
     if (s.pictureMs >= 0) f.startup.push_back(StartupParts(s.startup, s.t0, s.pictureMs));
-    f.badExits += Stop(s.pid) != 2;
-    const double b = FirstPicture(x, o.bare, "bare window", folder + "-bare");
+    f.badExits += LN_Stop(s.pid) != 2;
+    const double b = LN_BareWindowPicture(x, o.bare, folder + "-bare");
     if (s.pictureMs >= 0 && b > 0) {
         f.firstPicture.push_back(s.pictureMs);
         bare.firstPicture.push_back(b);
@@ -546,12 +378,12 @@ void PicturePair(XSession& x, const Options& o, const Program& p, const std::str
 }
 
 // A first run writes the player file, so the measured runs are later runs (no welcome screen).
-std::string FirstRunPlayer(XSession& x, const Program& p, const std::string& folder) {
-    const std::string game = PrepareFolder(p, folder, "", 0);
-    Started s = StartGame(x, game, folder);
+std::string FirstRunPlayer(XSession& x, const LN_Program& p, const std::string& folder) {
+    const std::string game = LN_PrepareFolder(p, folder, "", 0);
+    LN_Started s = LN_StartGame(x, game, folder);
     if (s.pid < 0) return "";
-    Sleep(500);
-    Stop(s.pid);
+    LN_Sleep(500);
+    LN_Stop(s.pid);
     std::ifstream in(game + "/Player.dat", std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
@@ -608,7 +440,7 @@ std::vector<double> OwnShare(const std::vector<double>& total, const std::vector
 }
 
 void Row(const char* figure, const std::vector<std::string>& cells) {
-    std::printf("| %-58s |", figure);
+    std::printf("| %-78s |", figure);
     for (const std::string& c : cells) std::printf(" %-26s |", c.c_str());
     std::printf("\n");
 }
@@ -624,10 +456,12 @@ int main(int argc, char** argv) {
                      "                  <bare window program> <label>=<measured program>:<game folder>...\n");
         return 2;
     }
-    g_fullScreen = o.fullScreen;
+    LN_SetFullScreen(o.fullScreen);
     SoundServer sound(o.work + "/pulse");
-    if (sound.ok()) g_sound = &sound;
-    else
+    if (sound.ok()) {
+        g_sound = &sound;
+        LN_SetSoundEnvironment(sound.clientEnvironment());
+    } else
         std::printf("no sound server of its own (%s): the games play on SDL's dummy driver, no click-to-sound figure\n",
                     sound.why().c_str());
     XSession x(o.screenWidth, o.screenHeight);
@@ -648,7 +482,7 @@ int main(int argc, char** argv) {
         }
     }
     // It and a first bare window also leave the drivers in the file cache for the runs that count.
-    FirstPicture(x, o.bare, "bare window", base + "/first-bare");
+    LN_BareWindowPicture(x, o.bare, base + "/first-bare");
 
     for (int round = 0; round < o.rounds; ++round) {
         for (size_t i = 0; i < o.programs.size(); ++i) {
@@ -661,27 +495,27 @@ int main(int argc, char** argv) {
             std::filesystem::remove_all(folder + "-sound");
         }
         double steady = 0, peak = 0;
-        if (FirstPicture(x, o.bare, "bare window", base + "/bare-memory", &steady, &peak) > 0) {
+        if (LN_BareWindowPicture(x, o.bare, base + "/bare-memory", &steady, &peak) > 0) {
             bare.rssSteady.push_back(steady);
             bare.rssPeak.push_back(peak);
         }
         if (!o.other.empty()) {
             const std::string folder = base + "/other-" + std::to_string(round);
             std::filesystem::create_directories(folder);
-            Clock::time_point t0;
-            const pid_t pid = Spawn(o.other, {"DISPLAY=" + x.name(), "HOME=" + folder, "XDG_RUNTIME_DIR=" + folder}, {},
-                                    t0);
+            LN_Clock::time_point t0;
+            const pid_t pid = LN_Spawn({o.other},
+                                       {"DISPLAY=" + x.name(), "HOME=" + folder, "XDG_RUNTIME_DIR=" + folder}, {}, t0);
             WindowBox window;
-            const double ms = pid > 0 ? WaitForPicture(x, "Sixteen", t0, window) : -1;
+            const double ms = pid > 0 ? LN_WaitForPicture(x, "Sixteen", t0, window) : -1;
             if (ms >= 0) {
                 other.firstPicture.push_back(ms);
-                Sleep(2000);
+                LN_Sleep(2000);
                 other.stillStart.push_back(CpuShare(pid, o.seconds * 1000).total);
-                other.rssSteady.push_back(ResidentMib(pid));
+                other.rssSteady.push_back(LN_ReadMemory(pid).residentMib);
             }
             if (pid > 0) {
                 double peakMib = 0;
-                Stop(pid, &peakMib);
+                LN_Stop(pid, &peakMib);
                 if (ms >= 0) other.rssPeak.push_back(peakMib);
             }
             std::filesystem::remove_all(folder);
@@ -702,11 +536,11 @@ int main(int argc, char** argv) {
         o.screenWidth, o.screenHeight, o.fullScreen ? "full screen" : "windowed 800x600 at scale 1", o.rounds,
         o.seconds, o.pairs);
     std::vector<std::string> heads;
-    for (const Program& p : o.programs) heads.push_back(p.label);
+    for (const LN_Program& p : o.programs) heads.push_back(p.label);
     const bool withOther = !o.other.empty() && !other.firstPicture.empty();
     if (withOther) heads.push_back("Sixteen (other collection)");
     Row("figure", heads);
-    std::printf("|%s|", std::string(60, '-').c_str());
+    std::printf("|%s|", std::string(80, '-').c_str());
     for (size_t i = 0; i < heads.size(); ++i) std::printf("%s|", std::string(28, '-').c_str());
     std::printf("\n");
     auto row = [&](const char* figure, std::vector<double> Figures::*field, const char* format, bool otherHasIt) {
@@ -735,7 +569,8 @@ int main(int argc, char** argv) {
             cells.push_back(Value(Median(other.firstPicture) / Median(bare.firstPicture), "%.2f") + " (medians)");
         Row("first picture / bare GL window's, pairs", cells);
     }
-    Row("bare GL window: first picture (ms), resident steady / peak (MiB)",
+    Row(o.fullScreen ? "bare GL window, full screen: first picture (ms), resident steady / peak (MiB)"
+                     : "bare GL window, 800x600: first picture (ms), resident steady / peak (MiB)",
         {Cell(bare.firstPicture, "%.0f") + ", " + Value(Median(bare.rssSteady), "%.1f") + " / " +
          Value(Median(bare.rssPeak), "%.1f")});
     row("resident memory, Strategy board steady (MiB)", &Figures::rssSteady, "%.1f", true);
