@@ -35,6 +35,8 @@ struct Device {
     int32_t drawnWidth = 0;  // the texels it is drawn at: its size, or the size it is presented at
     int32_t drawnHeight = 0;
     float largestDrawnScale = 1;  // of the back buffer's size; 1: drawn at that size
+    bool direct = false;          // drawn straight into the window's own back buffer, at origin
+    int32_t originX = 0, originY = 0;
     uint32_t refreshRate = 60;
     Clock::duration period{};
     bool pacing = false;
@@ -105,11 +107,14 @@ void m_plDropContext(SDL_GLContext context) {
     SDL_GL_DeleteContext(context);
 }
 
-bool m_plSizeBackBuffer(int32_t width, int32_t height) {
+// The framebuffer object's texels: the drawn size, or a single texel while the picture is
+// drawn straight into the window.
+bool m_plSizeBackBuffer(int32_t width, int32_t height, bool direct = false) {
     while (glGetError() != GL_NO_ERROR) {
     }
     glBindTexture(GL_TEXTURE_2D, m_dev.colour);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, direct ? 1 : width, direct ? 1 : height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, m_dev.framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_dev.colour, 0);
@@ -141,6 +146,22 @@ void m_plPresentArea(int& width, int& height) {
     SDL_GL_GetDrawableSize(PL_GetSdlWindow(m_dev.window), &width, &height);
 }
 
+// The window's back buffer as the drawing's target. A new drawable size reaches the driver
+// only through a swap, after which the back buffer is undefined; cleared, bars included.
+void m_plTakeWindow(int drawableWidth, int drawableHeight, bool newDrawable) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    if (newDrawable) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        SDL_GL_SwapWindow(PL_GetSdlWindow(m_dev.window));
+    }
+    glViewport(0, 0, drawableWidth, drawableHeight);
+    glClear(GL_COLOR_BUFFER_BIT);
+    m_dev.shownWidth = drawableWidth;
+    m_dev.shownHeight = drawableHeight;
+}
+
 // Drawn straight at the size it is shown at when that is larger, as far as the game asked for it.
 void m_plFitDrawnSize() {
     int areaWidth = 0, areaHeight = 0;
@@ -153,11 +174,31 @@ void m_plFitDrawnSize() {
         width = std::min(r.width, largestWidth);
         height = std::min(r.height, largestHeight);
     }
-    if (width == m_dev.drawnWidth && height == m_dev.drawnHeight) return;
+    // A window shown by region copies keeps its back buffer's picture between presents: a
+    // picture drawn at the size it is shown at goes straight there, which spares the drawn
+    // size's own framebuffer and copying each change into the window.
+    const bool direct = m_dev.copyRegions && m_testAreaWidth <= 0 && width == r.width && height == r.height;
+    const bool newDrawable = areaWidth != m_dev.shownWidth || areaHeight != m_dev.shownHeight;
+    if (width == m_dev.drawnWidth && height == m_dev.drawnHeight && direct == m_dev.direct && !(direct && newDrawable))
+        return;
     PL_FlushDraws();
-    // One the device cannot hold is drawn at the back buffer's own size and scaled.
-    if (!m_plSizeBackBuffer(width, height) && !m_plSizeBackBuffer(m_dev.width, m_dev.height))
-        PL_DebugOutput("resizing the back buffer failed\n");
+    if (direct) {
+        m_plTakeWindow(areaWidth, areaHeight, newDrawable);
+        m_dev.originX = r.x;
+        m_dev.originY = r.y;
+    }
+    m_dev.direct = direct;
+    if (direct) {
+        // The framebuffer object is not drawn into meanwhile: whether it takes the one texel does not matter.
+        m_plSizeBackBuffer(width, height, true);
+        m_dev.drawnWidth = width;
+        m_dev.drawnHeight = height;
+    } else {
+        m_dev.originX = m_dev.originY = 0;
+        // One the device cannot hold is drawn at the back buffer's own size and scaled.
+        if (!m_plSizeBackBuffer(width, height) && !m_plSizeBackBuffer(m_dev.width, m_dev.height))
+            PL_DebugOutput("resizing the back buffer failed\n");
+    }
     PL_ForgetDrawnFrame();
     m_dev.windowStale = true;
 }
@@ -192,6 +233,11 @@ void m_plPace() {
     m_dev.lastPresent = Clock::now();
 }
 
+void m_plBindTarget() {
+    glBindFramebuffer(GL_FRAMEBUFFER, m_dev.direct ? 0 : m_dev.framebuffer);
+    glViewport(m_dev.originX, m_dev.originY, m_dev.drawnWidth, m_dev.drawnHeight);
+}
+
 // Window pixels (GL rows) that show any of the back-buffer pixels in changed, through the
 // scale onto the picture's place r; bilinear filtering reaches a texel and more beyond.
 PL_PixelRect m_plWindowArea(const PL_PixelRect& changed, const Rect& r) {
@@ -204,6 +250,22 @@ PL_PixelRect m_plWindowArea(const PL_PixelRect& changed, const Rect& r) {
     return PL_IntersectRects(reach, {r.x, r.y, r.x + r.width, r.y + r.height});
 }
 
+// The picture is already in the window's back buffer: the window is shown what changed. A
+// drawable resized since the scene began shows nothing now; the next scene draws it whole.
+void m_plShowDrawnInWindow(const PL_PixelRect& changed, const Rect& r, int drawableWidth, int drawableHeight,
+                           bool resized) {
+    if (resized) {
+        PL_ForgetDrawnFrame();
+        m_dev.windowStale = true;
+        return;
+    }
+    const PL_PixelRect area = m_dev.windowStale ? PL_PixelRect{0, 0, drawableWidth, drawableHeight}
+                                                : m_plWindowArea(changed, r);
+    if (!PL_IsEmptyRect(area)) PL_CopyRegion(area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
+    glFlush();
+    m_dev.windowStale = false;
+}
+
 // Brings the back buffer to the window: all of it, or with region copies only what changed.
 void m_plShow(const PL_PixelRect& changed) {
     SDL_Window* sdl = PL_GetSdlWindow(m_dev.window);
@@ -213,6 +275,10 @@ void m_plShow(const PL_PixelRect& changed) {
     const Rect r = m_plFitRect(drawableWidth, drawableHeight);
     // The driver learns a new drawable size only from a swap, after which the back buffer is undefined.
     const bool resized = drawableWidth != m_dev.shownWidth || drawableHeight != m_dev.shownHeight;
+    if (m_dev.direct) {
+        m_plShowDrawnInWindow(changed, r, drawableWidth, drawableHeight, resized);
+        return;
+    }
     const bool swap = !m_dev.copyRegions || resized;
     const bool whole = swap || m_dev.windowStale;
     const PL_PixelRect area = whole ? PL_PixelRect{0, 0, drawableWidth, drawableHeight} : m_plWindowArea(changed, r);
@@ -238,8 +304,7 @@ void m_plShow(const PL_PixelRect& changed) {
     m_dev.windowStale = m_dev.copyRegions && swap;
     m_dev.shownWidth = drawableWidth;
     m_dev.shownHeight = drawableHeight;
-    glBindFramebuffer(GL_FRAMEBUFFER, m_dev.framebuffer);
-    glViewport(0, 0, m_dev.drawnWidth, m_dev.drawnHeight);
+    m_plBindTarget();
 }
 
 }  // namespace
@@ -307,8 +372,7 @@ bool PL_HasDevice() { return m_dev.context != nullptr; }
 bool PL_BeginScene() {
     if (!m_dev.context) return false;
     m_plFitDrawnSize();
-    glBindFramebuffer(GL_FRAMEBUFFER, m_dev.framebuffer);
-    glViewport(0, 0, m_dev.drawnWidth, m_dev.drawnHeight);
+    m_plBindTarget();
     m_dev.drawn = true;
     return true;
 }
@@ -363,8 +427,7 @@ bool PL_ResetDevice() {
     PL_RestoreManagedTextures();
     PL_ForgetDrawnFrame();
     m_dev.windowStale = true;
-    glBindFramebuffer(GL_FRAMEBUFFER, m_dev.framebuffer);
-    glViewport(0, 0, m_dev.drawnWidth, m_dev.drawnHeight);
+    m_plBindTarget();
     m_dev.lost = false;
     return true;
 }
@@ -375,9 +438,9 @@ bool PL_ReadBackBuffer(uint8_t* rgba, uint32_t size) {
     uint32_t rowBytes = uint32_t(m_dev.drawnWidth) * 4;
     if (!m_dev.context || !rgba || size != rowBytes * uint32_t(m_dev.drawnHeight)) return false;
     PL_FlushDraws();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_dev.framebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_dev.direct ? 0 : m_dev.framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, m_dev.drawnWidth, m_dev.drawnHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glReadPixels(m_dev.originX, m_dev.originY, m_dev.drawnWidth, m_dev.drawnHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     // GL's rows run bottom up; the back buffer's top row comes first.
     uint8_t* swap = static_cast<uint8_t*>(SDL_malloc(rowBytes));
     if (!swap) return false;
@@ -396,7 +459,12 @@ bool PL_IsPacing() { return m_dev.pacing; }
 
 uint32_t PL_GetBackBufferFramebuffer() { return m_dev.framebuffer; }
 
+PL_DrawTarget PL_GetDrawTarget() {
+    return {m_dev.direct ? 0u : m_dev.framebuffer, m_dev.originX, m_dev.originY, m_dev.drawnWidth, m_dev.drawnHeight};
+}
+
 bool PL_IsCopyingRegions() { return m_dev.copyRegions; }
+bool PL_IsDrawingIntoWindow() { return m_dev.direct; }
 
 void PL_NoteWindowExposed(PL_Window* window) {
     if (window && window == m_dev.window) m_dev.windowStale = true;

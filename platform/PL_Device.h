@@ -6,8 +6,8 @@
 // on the main thread at creation and stays current there until PL_DestroyDevice:
 // every other platform file that draws (textures, quads) may issue GL calls on the
 // main thread between PL_CreateDevice and PL_DestroyDevice without switching context.
-// Between PL_BeginScene and PL_Present the back buffer's framebuffer is bound
-// (PL_GetBackBufferFramebuffer below gives its id, for the platform only).
+// Between PL_BeginScene and PL_Present the back buffer's framebuffer is bound, or the
+// window's own where the window keeps its picture (PL_GetDrawTarget below, for the platform only).
 //
 // Presents are paced: swap interval 1 where the driver grants it, and where it
 // refuses or does not honour it, the device waits itself so presents come no
@@ -73,6 +73,13 @@ void PL_SetPresentArea(int32_t width, int32_t height);
 // Within the platform layer: what the drawing files and the window need from the device.
 // The framebuffer object of the back buffer (0 when there is no device).
 uint32_t PL_GetBackBufferFramebuffer();
+// Where the back buffer's picture is drawn: its framebuffer object, or (framebuffer 0) the
+// window's own back buffer, with the picture's lower left corner at x, y; width × height texels.
+struct PL_DrawTarget {
+    uint32_t framebuffer;
+    int32_t x, y, width, height;
+};
+PL_DrawTarget PL_GetDrawTarget();
 PL_Window* PL_GetDeviceWindow();
 int32_t PL_GetBackBufferWidth();
 int32_t PL_GetBackBufferHeight();

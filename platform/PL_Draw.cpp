@@ -244,7 +244,7 @@ void m_plClearTo(uint32_t colour) {
 }
 
 // One draw call per batch; with an area, batches that reach nowhere into it are left out.
-void m_plReplay(const Frame& frame, const PL_PixelRect* area, int32_t width, int32_t height) {
+void m_plReplay(const Frame& frame, const PL_PixelRect* area, int32_t width, int32_t height, const PL_DrawTarget& target) {
     const DrawScale scale = m_plDrawScale();
     for (int first = 0, next = 0; first < frame.count; first = next) {
         next = first + 1;
@@ -264,7 +264,7 @@ void m_plReplay(const Frame& frame, const PL_PixelRect* area, int32_t width, int
         if (texture && !name) continue;  // refused by the device: drawn as nothing, not as black
         const int32_t* own = frame.quads[first].viewport;
         const PL_PixelRect drawn = m_plToDrawn({own[0], own[1], own[0] + own[2], own[1] + own[3]}, scale);
-        const int32_t viewport[4] = {drawn.x0, drawn.y0, drawn.x1 - drawn.x0, drawn.y1 - drawn.y0};
+        const int32_t viewport[4] = {target.x + drawn.x0, target.y + drawn.y0, drawn.x1 - drawn.x0, drawn.y1 - drawn.y0};
         m_plBindObjects(viewport, name, own);
         // Point sampling where texels meet the drawn pixels one to one, and where they are shrunk
         // by less than an eighth: bilinear filtering there would soften every edge by up to half
@@ -346,15 +346,16 @@ void PL_FlushDraws() {
         return;
     }
     const int32_t width = PL_GetBackBufferWidth(), height = PL_GetBackBufferHeight();
-    glBindFramebuffer(GL_FRAMEBUFFER, PL_GetBackBufferFramebuffer());
+    const PL_DrawTarget target = PL_GetDrawTarget();
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     if (frame.cleared && width > 0 && height > 0) {
         const PL_PixelRect area = m_plAreaToDraw(frame, width, height);
         if (!PL_IsEmptyRect(area)) {
             const PL_PixelRect drawn = m_plToDrawn(area, m_plDrawScale());
             glEnable(GL_SCISSOR_TEST);
-            glScissor(drawn.x0, drawn.y0, drawn.x1 - drawn.x0, drawn.y1 - drawn.y0);
+            glScissor(target.x + drawn.x0, target.y + drawn.y0, drawn.x1 - drawn.x0, drawn.y1 - drawn.y0);
             m_plClearTo(frame.clearColour);
-            m_plReplay(frame, &area, width, height);
+            m_plReplay(frame, &area, width, height, target);
             glDisable(GL_SCISSOR_TEST);
             m_draw.redrawnPixels += uint64_t(area.x1 - area.x0) * uint64_t(area.y1 - area.y0);
             m_draw.changed = PL_UniteRects(m_draw.changed, area);
@@ -362,9 +363,13 @@ void PL_FlushDraws() {
         m_draw.lastDrawnKept = true;
         m_draw.current = 1 - m_draw.current;
     } else {
-        // Drawn over what is there: the next frame has nothing to be compared with.
+        // Drawn over what is there: the next frame has nothing to be compared with. Kept to the
+        // picture's place: in the window's own back buffer the bars lie around it.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(target.x, target.y, target.width, target.height);
         if (frame.cleared) m_plClearTo(frame.clearColour);
-        m_plReplay(frame, nullptr, width, height);
+        m_plReplay(frame, nullptr, width, height, target);
+        glDisable(GL_SCISSOR_TEST);
         PL_ForgetDrawnFrame();
     }
     m_plStartFrame(false, 0);
@@ -425,7 +430,7 @@ bool PL_PrepareDrawing() {
                                {1, 0, 0, 1, 0x00FFFFFF, 1, 0},
                                {0, 1, 0, 1, 0x00FFFFFF, 0, 1},
                                {1, 1, 0, 1, 0x00FFFFFF, 1, 1}};
-    glBindFramebuffer(GL_FRAMEBUFFER, PL_GetBackBufferFramebuffer());
+    glBindFramebuffer(GL_FRAMEBUFFER, PL_GetDrawTarget().framebuffer);
     m_plBindObjects(m_draw.viewport, name);
     glDisable(GL_BLEND);
     m_plSubmit(quad, 1);

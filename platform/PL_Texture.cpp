@@ -19,6 +19,7 @@ struct PL_Texture {
     PL_Pool pool;
     bool smooth;      // the device filters it bilinearly (else point sampling)
     bool opaque;      // every texel has full alpha
+    bool grey;        // every texel's red, green and blue are one value
     bool refused;     // the device would not take the texels: the texture draws as nothing
     bool dropTexels;  // a managed one whose owner gives the texels again after a reset
     uint64_t serial;  // never repeats, unlike the address
@@ -36,14 +37,35 @@ int32_t m_counts[2] = {0, 0};
 int32_t m_defaultsOnDevice = 0;
 bool m_uploadsRefused = false;
 
-GLuint m_plUpload(const uint8_t* texels, uint32_t width, uint32_t height, bool smooth) {
+// Grey texels (the glyph sheets) go to the device as grey and alpha, read back as
+// grey, grey, grey, alpha: the same samples from half the device's memory.
+bool m_plSendGrey(const uint8_t* texels, uint32_t width, uint32_t height) {
+    if (epoxy_gl_version() < 33 && !epoxy_has_gl_extension("GL_ARB_texture_swizzle")) return false;
+    const size_t count = size_t(width) * height;
+    uint8_t* pairs = static_cast<uint8_t*>(malloc(count * 2));
+    if (!pairs) return false;
+    for (size_t i = 0; i < count; ++i) {
+        pairs[i * 2] = texels[i * 4];
+        pairs[i * 2 + 1] = texels[i * 4 + 3];
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, GLsizei(width), GLsizei(height), 0, GL_RG, GL_UNSIGNED_BYTE, pairs);
+    free(pairs);
+    const GLint swizzle[4] = {GL_RED, GL_RED, GL_RED, GL_GREEN};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    return true;
+}
+
+GLuint m_plUpload(const uint8_t* texels, uint32_t width, uint32_t height, bool smooth, bool grey) {
     if (m_uploadsRefused) return 0;
     GLuint name = 0;
     glGenTextures(1, &name);
     if (!name) return 0;
     glBindTexture(GL_TEXTURE_2D, name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    if (!grey || !m_plSendGrey(texels, width, height)) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -57,10 +79,17 @@ GLuint m_plUpload(const uint8_t* texels, uint32_t width, uint32_t height, bool s
     return name;
 }
 
-bool m_plAllOpaque(const uint8_t* texels, size_t count) {
-    for (size_t i = 0; i < count; ++i)
-        if (texels[i * 4 + 3] != 0xFF) return false;
-    return true;
+// Whether every texel has full alpha, and whether every one is grey.
+void m_plSurvey(PL_Texture* texture) {
+    const size_t count = size_t(texture->width) * texture->scale * texture->height * texture->scale;
+    const uint8_t* t = texture->texels;
+    bool opaque = true, grey = true;
+    for (size_t i = 0; i < count && (opaque || grey); ++i, t += 4) {
+        opaque = opaque && t[3] == 0xFF;
+        grey = grey && t[0] == t[1] && t[1] == t[2];
+    }
+    texture->opaque = opaque;
+    texture->grey = grey;
 }
 
 bool m_plHasContext() {
@@ -117,9 +146,9 @@ PL_Texture* PL_CreateTexture(PL_Image& image, uint32_t width, uint32_t height, P
     texture->height = height;
     texture->scale = scale;
     texture->pool = pool;
-    texture->opaque = m_plAllOpaque(texels, size_t(width) * scale * height * scale);
     texture->serial = ++m_lastSerial;
     texture->texels = texels;
+    m_plSurvey(texture);
     if (pool == PL_POOL_MANAGED) {
         texture->next = m_managed;
         if (m_managed) m_managed->previous = texture;
@@ -183,7 +212,7 @@ bool PL_ReplaceTexels(PL_Texture* texture, PL_Image& image, uint32_t scale) {
     texture->texels = texels;
     texture->scale = scale;
     texture->refused = false;
-    texture->opaque = m_plAllOpaque(texels, size_t(texture->width) * scale * texture->height * scale);
+    m_plSurvey(texture);
     // Other texels: frames drawn with the old ones are not the same picture.
     texture->serial = ++m_lastSerial;
     return true;
@@ -205,7 +234,7 @@ uint32_t PL_GetTextureName(PL_Texture* texture) {
     while (glGetError() != GL_NO_ERROR) {
     }
     texture->name = m_plUpload(texture->texels, texture->width * texture->scale, texture->height * texture->scale,
-                               texture->smooth);
+                               texture->smooth, texture->grey);
     if (texture->pool == PL_POOL_DEFAULT || (texture->dropTexels && texture->name)) {
         free(texture->texels);
         texture->texels = nullptr;

@@ -1,5 +1,7 @@
 // The device on a real X display, full screen and scaled: presents that copy
-// only what changed leave the window showing what a whole present shows.
+// only what changed leave the window showing what a whole present shows, both
+// when the picture is scaled from a framebuffer of its own and when it is drawn
+// at the size it is shown at, straight into the window's back buffer.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,7 +19,7 @@ namespace {
 
 class PresentTest : public GraphicsTest {
 protected:
-    // 1000 × 700 makes the 800 × 600 picture 816 × 612 with bars at the sides.
+    // 1000 × 700 makes the 800 × 600 picture 933 × 700 with bars at the sides.
     XSession x{1000, 700};
 };
 
@@ -47,28 +49,40 @@ TEST_F(PresentTest, ChangedRegionsShowWhatAWholePresentShows) {
         });
         GS_Present();
     };
-    for (int frame = 0; frame < 40; ++frame) {
-        px += float(int(random() % 41) - 20) + 0.25f;
-        py += float(int(random() % 41) - 20) + 0.5f;
-        show();
-    }
-    // A present has gone to the server once the window's pixels stop changing.
-    auto settled = [&] {
-        Screenshot last = x.grab();
-        for (int i = 0; i < 20; ++i) {
-            Screenshot now = x.grab();
-            if (now.rgb == last.rgb) return now;
-            last = now;
+    auto showsWhatAWholePresentShows = [&](bool intoWindow) {
+        for (int frame = 0; frame < 40; ++frame) {
+            px += float(int(random() % 41) - 20) + 0.25f;
+            py += float(int(random() % 41) - 20) + 0.5f;
+            show();
         }
-        return last;
+        // A present has gone to the server once the window's pixels stop changing.
+        auto settled = [&] {
+            Screenshot last = x.grab();
+            for (int i = 0; i < 20; ++i) {
+                Screenshot now = x.grab();
+                if (now.rgb == last.rgb) return now;
+                last = now;
+            }
+            return last;
+        };
+        const Screenshot partly = settled();
+        PL_NoteWindowExposed(GS_GetWindow());
+        show();
+        const Screenshot whole = settled();
+        size_t differing = 0;
+        for (size_t i = 0; i < whole.rgb.size(); ++i) differing += partly.rgb[i] != whole.rgb[i];
+        EXPECT_EQ(differing, 0u) << (intoWindow ? "drawn into the window" : "scaled");
+        EXPECT_EQ(PL_IsDrawingIntoWindow(), intoWindow);
+        // The bars stay black and the picture's clear colour fills its corners.
+        EXPECT_EQ(whole.at(15, 350), 0u);
+        EXPECT_EQ(whole.at(985, 350), 0u);
+        EXPECT_EQ(whole.at(35, 1), 0x203040u);
+        EXPECT_EQ(whole.at(964, 698), 0x203040u);
     };
-    const Screenshot partly = settled();
-    PL_NoteWindowExposed(GS_GetWindow());
-    show();
-    const Screenshot whole = settled();
-    size_t differing = 0;
-    for (size_t i = 0; i < whole.rgb.size(); ++i) differing += partly.rgb[i] != whole.rgb[i];
-    EXPECT_EQ(differing, 0u);
+    showsWhatAWholePresentShows(false);
+    // Allowed to draw at 933 × 700, the picture goes straight into the window.
+    PL_SetLargestDrawnScale(2.0f);
+    showsWhatAWholePresentShows(true);
     GS_ReleaseSprite(&s);
 }
 

@@ -103,6 +103,33 @@ TEST_F(TextTest, GlyphsLieEdgeToEdgeByTheirWidthsAndAreCentred) {
     EXPECT_EQ(Runs(410, 180, 520), "000000*10 FFFFFF*320 000000*10 ");
 }
 
+// A sheet of grey glyphs goes to the device in two channels; it must draw exactly as the same
+// sheet sent whole (its twin, made full colour by one texel in a cell no text uses).
+TEST_F(TextTest, AGreySheetDrawsAsItsFullColourTwin) {
+    std::vector<uint8_t> grey = SolidPixels(512, 512, 0x00000000);
+    for (uint32_t y = 0; y < 512; ++y)
+        for (uint32_t x = 0; x < 512; ++x) {
+            const uint32_t g = (y * 8) & 0xFF, a = (x * 8) & 0xFF;
+            SetPixel(grey, 512, x, y, (a << 24) | (g << 16) | (g << 8) | g);
+        }
+    std::vector<uint8_t> twin = grey;
+    SetPixel(twin, 512, 500, 500, 0x80FF0000);
+    AddPicture("GreyFont.png", 512, 512, grey);
+    AddPicture("TwinFont.png", 512, 512, twin);
+    Start();
+    GS_SetTextRed(200);
+    auto drawn = [&](const char* sheet) {
+        Font f = nullptr;
+        EXPECT_EQ(GS_LoadFont(sheet, "GameFont.dat", &f), RESULT_OK);
+        Frame(0xFF336699, [&] { GS_RenderText(f, "AWg", GS_Rect{100, 100, 300, 132}); });
+        GS_ReleaseFont(&f);
+        return ReadBack();
+    };
+    const std::vector<uint8_t> fromGrey = drawn("GreyFont.png");
+    EXPECT_EQ(fromGrey, drawn("TwinFont.png"));
+    EXPECT_NE(Pixel(190, 120), 0x336699u);
+}
+
 TEST_F(TextTest, NumbersAndTheEmptyText) {
     Start();
     Load();
