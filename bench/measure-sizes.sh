@@ -2,9 +2,9 @@
 # bench/measure.sh's figures on other screens, the game full screen on each: where the picture is
 # drawn at the size it is shown at, a moving frame costs more. By default 1920x1080, 2560x1440 and
 # 3840x2160 (present scales 1.8, 2.4 and 3.6), and 800x600, 1600x1200, 2400x1800 (scales 1, 2 and 3) for start-up
-# and memory beside the 800 x 600 of their goals. With a second build folder its program runs
-# beside this one's on each screen ("before"), over its own game data.
-# Usage: bench/measure-sizes.sh [build folder] [runs] [before build folder] [WxH ...]
+# and memory beside the 800 x 600 of their goals. With earlier build folders their programs run
+# beside this one's on each screen ("before", or each with its label), over their own game data.
+# Usage: bench/measure-sizes.sh [build folder] [runs] [before build folder[,label=folder...]] [WxH ...]
 # Timings follow the machine's load: compare figures from one run of a screen.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -20,7 +20,14 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/mervane-sizes.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 session="$build/bench/session"
 programs=()
-[ -z "$before" ] || programs+=("before=$(cd "$before" && pwd)/bench/session/mervane_measured:$(cd "$before" && pwd)/game")
+# Each earlier build as "folder" (labelled before) or "label=folder", several separated by commas.
+IFS=, read -r -a earlier <<<"$before"
+for item in "${earlier[@]}"; do
+  label=before
+  [[ "$item" != *=* ]] || { label="${item%%=*}"; item="${item#*=}"; }
+  dir="$(cd "$item" && pwd)"
+  programs+=("$label=$dir/bench/session/mervane_measured:$dir/game")
+done
 programs+=("after=$session/mervane_measured:$build/game")
 for size in "${sizes[@]}"; do
   echo "== $size"
