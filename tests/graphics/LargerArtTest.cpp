@@ -133,6 +133,32 @@ TEST_F(LargerArtTest, A1xPictureThatCannotBeDecodedFailsItsLoadWhileALargerSetIs
     EXPECT_EQ(Count(Log(), "loading texture \"Undecodable.png\" failed"), 1) << Log();
 }
 
+// A sprite of a screen one step away, held ahead: its larger picture decodes after a whole
+// frame and the first frame that draws it is shown. Let go again, it is dropped, and that
+// frame waits for its picture as any first draw does.
+TEST_F(LargerArtTest, APictureHeldAheadComesWithTheFirstFrameThatDrawsItUnlessLetGo) {
+    for (bool letGo : {false, true}) {
+        Sprite red = nullptr;
+        ASSERT_EQ(GS_LoadSprite("Red.spr", &red), RESULT_OK);
+        Pass({});
+        Pass({});
+        GS_HoldAhead(&red, 1);
+        Pass({});
+        if (letGo) GS_HoldAhead(nullptr, 0);
+        Pass({});
+        Pass({red});
+        const uint32_t presents = PL_GetPresentCount();
+        GS_Present();
+        EXPECT_EQ(PL_GetPresentCount(), presents + (letGo ? 0 : 1)) << letGo;
+        if (!letGo) {
+            EXPECT_EQ(Shown(5, 5), 0x0000FFu);
+        }
+        GS_HoldAhead(nullptr, 0);
+        GS_ReleaseSprite(&red);
+        for (int i = 0; i < 2; ++i) Pass({});
+    }
+}
+
 TEST_F(LargerArtTest, ANewScalesSetIsTakenOnceItsCheckOnAnotherThreadIsDone) {
     GrowWhileTheLargerSetIsChecked(false, 0x0000FFu);
 }
