@@ -1,10 +1,10 @@
 // Pictures decoded ahead of need: every picture of the archive while the display
 // and the OpenGL driver come up, every released texture while a reset's first
-// frame is on its way, and the larger pictures of the screens one step from the one
-// shown. Loads then find their picture decoded, or decoding on another thread,
-// instead of decoding one after the other. What nobody asks for is dropped once a
-// whole scene has gone by without asking; what is kept for a screen one step away,
-// once that screen is no longer one step away.
+// frame is on its way, and the larger pictures of a screen one click away. Loads
+// then find their picture decoded, or decoding on another thread, instead of
+// decoding one after the other. What nobody asks for is dropped once a whole scene
+// has gone by without asking; what is kept for a screen one click away, once that
+// screen is no longer named (GS_HoldAhead).
 #include <cstring>
 
 #include "core/Result.h"
@@ -63,10 +63,10 @@ bool m_gsQueueEntry(DataFileHandle entry, bool* queuedNow, const char* keptFor =
     uint8_t* bytes = nullptr;
     uint32_t size = FD_GetFileSize(entry);
     AheadPicture* slot = m_gsFreeAhead();
-    if (!slot || strlen(path) >= sizeof slot->path || FD_MapFile(entry, &bytes) != RESULT_OK ||
-        size <= sizeof kPngSignature || memcmp(bytes, kPngSignature, sizeof kPngSignature) != 0)
+    if (!slot || strlen(path) >= sizeof slot->path || (keptFor && strlen(keptFor) >= sizeof slot->name) ||
+        FD_MapFile(entry, &bytes) != RESULT_OK || size <= sizeof kPngSignature ||
+        memcmp(bytes, kPngSignature, sizeof kPngSignature) != 0)
         return false;
-    if (keptFor && strlen(keptFor) >= sizeof slot->name) return false;
     slot->job = PL_QueuePngDecode(bytes, size);
     if (!slot->job) return false;
     strcpy(slot->path, path);
