@@ -26,6 +26,7 @@ struct AheadPicture {
     int32_t scale;   // ... and the scale of its archive
     PL_PngJob job;
     bool kept;       // for a screen one step away: waits for its draw, not for the next scene
+    bool letGo;      // ... no longer named: the next whole frame may still take it, then it goes
     char name[101];  // ... named so by its texture
     uint32_t bytes;  // ... its decoded size
 };
@@ -55,6 +56,7 @@ bool m_gsQueueEntry(DataFileHandle entry, bool* queuedNow, const char* keptFor =
     if (AheadPicture* queued = m_gsFindAhead(path, scale)) {
         if (keptFor && !queued->kept && strlen(keptFor) < sizeof queued->name) {
             queued->kept = true;
+            queued->letGo = false;
             strcpy(queued->name, keptFor);
             queued->bytes = keptBytes;
         }
@@ -72,6 +74,7 @@ bool m_gsQueueEntry(DataFileHandle entry, bool* queuedNow, const char* keptFor =
     strcpy(slot->path, path);
     slot->scale = scale;
     slot->kept = keptFor != nullptr;
+    slot->letGo = false;
     strcpy(slot->name, keptFor ? keptFor : "");
     slot->bytes = keptFor ? keptBytes : 0;
     if (queuedNow) *queuedNow = true;
@@ -145,6 +148,7 @@ void m_gsDropPicture(AheadPicture& a) {
     if (a.job) PL_DropDecodedPng(a.job);
     a.job = 0;
     a.kept = false;
+    a.letGo = false;
 }
 
 bool m_gsIsNamedAhead(const char* name) {
@@ -173,15 +177,17 @@ void m_gsDropAhead() {
     for (AheadPicture& a : m_ahead) m_gsDropPicture(a);
 }
 
-void m_gsDropKeptAhead(bool unnamedOnly) {
+void m_gsDropKeptAhead() {
     for (AheadPicture& a : m_ahead)
-        if (a.job && a.kept && !(unnamedOnly && m_gsIsNamedAhead(a.name))) m_gsDropPicture(a);
+        if (a.job && a.kept) m_gsDropPicture(a);
     m_heldAheadPending = true;
 }
 
-// Those seen as their sprites stand first, then the cells beside them, while the pixels kept
-// stay within bounds.
-void m_gsQueueHeldAhead() {
+// Those let go go now; then those named are queued, those seen as their sprites stand first,
+// then the cells beside them, while the pixels kept stay within bounds.
+void m_gsEndWholeSceneAhead() {
+    for (AheadPicture& a : m_ahead)
+        if (a.job && a.kept && a.letGo) m_gsDropPicture(a);
     if (!m_heldAheadPending) return;
     m_heldAheadPending = false;
     if (m_gsGetArtSet() <= 1) return;
@@ -209,5 +215,9 @@ void GS_HoldAhead(const Sprite* sprites, int32_t count) {
             if (cell >= 0 && cell < sprite->cellCount && cell < GS_SPRITE_CELLS)
                 m_gsMarkAhead(sprite->cellTextures[cell], cell == sprite->cell ? 1 : 2);
     }
-    m_gsDropKeptAhead(true);
+    // The click that opens a screen makes its button let go of it: the frame that shows it still
+    // takes them.
+    for (AheadPicture& a : m_ahead)
+        if (a.job && a.kept) a.letGo = !m_gsIsNamedAhead(a.name);
+    m_heldAheadPending = true;
 }

@@ -95,9 +95,10 @@ PL_Texture* m_gsCreateDeviceTexture(PL_PngJob ahead, const uint8_t* bytes, uint3
 void m_gsEndSceneAhead();
 void m_gsDropAhead();
 // The pictures GS_HoldAhead named: queued at the end of a whole frame (the shown screen's own
-// pictures come first), within what may be held; dropped when no longer named or the set changes.
-void m_gsQueueHeldAhead();
-void m_gsDropKeptAhead(bool unnamedOnly);
+// pictures come first), within what may be held; dropped at the end of the whole frame after they
+// are no longer named, at once when the set changes.
+void m_gsEndWholeSceneAhead();
+void m_gsDropKeptAhead();
 // The textures' marks for that, and each one's decoded size at the set in use (0: not to queue).
 void m_gsClearAheadMarks();
 void m_gsMarkAhead(Texture texture, uint8_t rank);

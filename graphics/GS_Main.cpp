@@ -113,7 +113,7 @@ float m_gsFirstPresentScale(uint32_t flags) {
 // Every texture and glyph sheet is rebuilt from the new set when next drawn, at the same sizes: nothing moves.
 void m_gsReloadFromArtSet(int32_t set) {
     m_gs.textureSet = set;
-    m_gsDropKeptAhead(false);
+    m_gsDropKeptAhead();
     m_gsReleaseAllDeviceTextures();
     m_gsReloadGlyphSheets();
 }
@@ -345,7 +345,7 @@ int32_t GS_EndScene() {
     // The pictures it asked for are taken by the next frame.
     if (!m_gs.frameIncomplete) {
         m_gsEndSceneAhead();
-        m_gsQueueHeldAhead();
+        m_gsEndWholeSceneAhead();
     }
     // The scene's draws reach the device here, so its refusals and the pictures it drew are known only afterwards.
     const bool ended = m_gs.deviceCreated && PL_EndScene();
