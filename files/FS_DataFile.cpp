@@ -9,6 +9,7 @@
 #include "core/Result.h"
 #include "files/FS_Main.h"
 #include "platform/PL_File.h"
+#include "platform/PL_Task.h"
 
 struct DataFile {
     const char* name;  // into the directory: the stored path after its last backslash
@@ -39,21 +40,30 @@ enum {
 const char FD_ID[] = "fd";
 const char FD_VERSION[] = "1.0";
 
-// The main archive and, where they were found whole, its pictures at 2× and 3×.
+const size_t kWhySize = FD_FOLDER_LENGTH + 160;
+
+// The main archive and, where they were found whole, its pictures at larger scales.
 struct Archive {
     char path[FD_FOLDER_LENGTH + 1];  // a larger set's, found but not yet opened ("" when none)
     FileHandle file;
+    uint32_t fileSize;
     uint8_t header[FD_HEADER_SIZE];
     uint8_t* directory;
     int32_t entryCount;
     bool open;
+    // A larger set's file is opened when its scale is first chosen and its bytes are summed by
+    // a task on another thread, which writes only the header, the verdict and why.
+    bool checking;
+    PL_Task task;
+    bool sound;
+    char why[kWhySize];
 };
 Archive m_archives[FD_LARGEST_SCALE];
 Archive& m_main = m_archives[0];
 bool m_started = false;
 int32_t m_openCount = 0;
 // Why the last archive checked was refused: in full, and in a few words.
-char m_why[FD_FOLDER_LENGTH + 160];
+char m_why[kWhySize];
 char m_reason[200];
 DataFile* m_slots[FD_SLOT_COUNT];
 char m_folder[FD_FOLDER_LENGTH + 1];
@@ -79,6 +89,9 @@ int32_t m_fdEntryOffset(const Archive& a, int32_t index) {
 int32_t m_fdEntrySize(const Archive& a, int32_t index) { return m_fdReadInt32(m_fdEntry(a, index) + FD_ENTRY_SIZE_AT); }
 
 void m_fdCloseArchive(Archive& a) {
+    if (a.task) PL_FinishTask(a.task);
+    a.task = 0;
+    a.checking = false;
     FS_CloseFile(a.file);
     if (a.directory) MEM_FREE(a.directory);
     a.directory = nullptr;
@@ -86,11 +99,11 @@ void m_fdCloseArchive(Archive& a) {
     a.open = false;
 }
 
-bool m_fdRefuse(const char* format, ...) __attribute__((format(printf, 1, 2)));
-bool m_fdRefuse(const char* format, ...) {
+bool m_fdRefuse(char* why, const char* format, ...) __attribute__((format(printf, 2, 3)));
+bool m_fdRefuse(char* why, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    vsnprintf(m_why, sizeof m_why, format, args);
+    vsnprintf(why, kWhySize, format, args);
     va_end(args);
     return false;
 }
@@ -110,49 +123,51 @@ uint32_t m_fdChecksum(Archive& a, uint32_t fileSize) {
     return sum;
 }
 
-// Each check leaves its reason in m_why.
-bool m_fdCheckHeader(Archive& a, uint32_t fileSize) {
+// Each check leaves its reason in a.why. Touches nothing but a and its file, so any thread may run it.
+bool m_fdCheckHeader(Archive& a) {
+    const uint32_t fileSize = a.fileSize;
     memset(a.header, 0, sizeof a.header);
     // The sizes of 4 GiB or more, and none that could not be told: no archive is that big.
-    if (fileSize == 0xFFFFFFFFu) return m_fdRefuse("invalid header: file of 4 GiB or more");
+    if (fileSize == 0xFFFFFFFFu) return m_fdRefuse(a.why, "invalid header: file of 4 GiB or more");
     if (fileSize < FD_HEADER_SIZE || FS_ReadFile(a.file, a.header, FD_HEADER_SIZE) != RESULT_OK)
-        return m_fdRefuse("invalid header: file of %u bytes", fileSize);
+        return m_fdRefuse(a.why, "invalid header: file of %u bytes", fileSize);
     const char* id = reinterpret_cast<const char*>(a.header);
-    if (strncmp(id, FD_ID, FD_ID_SIZE) != 0) return m_fdRefuse("invalid id: %.*s", FD_ID_SIZE, id);
+    if (strncmp(id, FD_ID, FD_ID_SIZE) != 0) return m_fdRefuse(a.why, "invalid id: %.*s", FD_ID_SIZE, id);
     const char* version = reinterpret_cast<const char*>(a.header + FD_VERSION_OFFSET);
     if (strncmp(version, FD_VERSION, FD_VERSION_SIZE) != 0)
-        return m_fdRefuse("invalid version, file:%.*s, system:%s", FD_VERSION_SIZE, version, FD_VERSION);
+        return m_fdRefuse(a.why, "invalid version, file:%.*s, system:%s", FD_VERSION_SIZE, version, FD_VERSION);
     if (m_fdChecksum(a, fileSize) != static_cast<uint32_t>(m_fdReadInt32(a.header + FD_CHECKSUM_OFFSET)))
-        return m_fdRefuse("error in file");
+        return m_fdRefuse(a.why, "error in file");
     return true;
 }
 
 bool m_fdReadDirectory(Archive& a, uint32_t fileSize) {
     int32_t count = m_fdReadInt32(a.header + FD_COUNT_OFFSET);
     if (count < 0 || FD_HEADER_SIZE + static_cast<int64_t>(count) * FD_ENTRY_SIZE > fileSize)
-        return m_fdRefuse("invalid entry count: %d", count);
+        return m_fdRefuse(m_why, "invalid entry count: %d", count);
     size_t bytes = static_cast<size_t>(count) * FD_ENTRY_SIZE;
     a.directory = static_cast<uint8_t*>(MEM_ALLOC(bytes));
-    if (!a.directory) return m_fdRefuse("unable to allocate the directory of %d entries", count);
+    if (!a.directory) return m_fdRefuse(m_why, "unable to allocate the directory of %d entries", count);
     a.entryCount = count;
     memset(a.directory, 0, bytes);
     if (FS_SeekFile(a.file, FD_HEADER_SIZE, FS_SEEK_BEGIN) != RESULT_OK ||
         (bytes > 0 && FS_ReadFile(a.file, a.directory, static_cast<uint32_t>(bytes)) != RESULT_OK))
-        return m_fdRefuse("unable to read the directory");
+        return m_fdRefuse(m_why, "unable to read the directory");
     // Lookups and maps trust these fields from here on.
     for (int32_t i = 0; i < count; ++i) {
-        if (!memchr(m_fdEntry(a, i), 0, FD_PATH_SIZE)) return m_fdRefuse("invalid entry %d: path not terminated", i);
+        if (!memchr(m_fdEntry(a, i), 0, FD_PATH_SIZE))
+            return m_fdRefuse(m_why, "invalid entry %d: path not terminated", i);
         int32_t offset = m_fdEntryOffset(a, i);
         int32_t size = m_fdEntrySize(a, i);
         if (offset < 0 || size < 0 || static_cast<int64_t>(offset) + size > fileSize)
-            return m_fdRefuse("invalid entry %d \"%s\": offset %d size %d outside the file", i, m_fdEntryPath(a, i),
-                              offset, size);
+            return m_fdRefuse(m_why, "invalid entry %d \"%s\": offset %d size %d outside the file", i,
+                              m_fdEntryPath(a, i), offset, size);
     }
     return true;
 }
 
-// Opens and checks one archive; false with the reason in m_why.
-bool m_fdOpenArchive(Archive& a, const char* archivePath, bool* missing = nullptr) {
+// Opens one archive's file; false with the reason in m_why.
+bool m_fdOpenArchiveFile(Archive& a, const char* archivePath, bool* missing) {
     if (missing) *missing = false;
     if (FS_OpenFile(archivePath, &a.file, FS_ACCESS_READ, FS_OPEN_EXISTING) != RESULT_OK) {
         if (missing) *missing = true;
@@ -161,16 +176,54 @@ bool m_fdOpenArchive(Archive& a, const char* archivePath, bool* missing = nullpt
             case FS_ERROR_IN_USE: snprintf(m_reason, sizeof m_reason, "in use by another program"); break;
             default: snprintf(m_reason, sizeof m_reason, "not opened (%s)", FS_GetLastErrorText()); break;
         }
-        return m_fdRefuse("unable to open FD file:\"%s\"", archivePath ? archivePath : "");
+        return m_fdRefuse(m_why, "unable to open FD file:\"%s\"", archivePath ? archivePath : "");
     }
-    uint32_t fileSize = FS_GetFileSize(a.file);
-    if (!m_fdCheckHeader(a, fileSize) || !m_fdReadDirectory(a, fileSize)) {
+    a.fileSize = FS_GetFileSize(a.file);
+    return true;
+}
+
+void m_fdCheckContent(void* archive) {
+    Archive& a = *static_cast<Archive*>(archive);
+    a.sound = m_fdCheckHeader(a);
+}
+
+// After the content's check: the directory, read here, as it is allocated.
+bool m_fdFinishOpen(Archive& a) {
+    if (!a.sound) snprintf(m_why, sizeof m_why, "%s", a.why);
+    if (!a.sound || !m_fdReadDirectory(a, a.fileSize)) {
         snprintf(m_reason, sizeof m_reason, "damaged (%.160s)", m_why);
         m_fdCloseArchive(a);
         return false;
     }
     a.open = true;
     return true;
+}
+
+// Opens and checks one archive at once; false with the reason in m_why.
+bool m_fdOpenArchive(Archive& a, const char* archivePath, bool* missing = nullptr) {
+    if (!m_fdOpenArchiveFile(a, archivePath, missing)) return false;
+    m_fdCheckContent(&a);
+    return m_fdFinishOpen(a);
+}
+
+void m_fdTellRefusal(int32_t scale) {
+    LOG_Write(LOG_WARNING | LOG_FILE, "pictures for large screens not used: %s %s\n", FD_GetArtSetArchive(scale),
+              m_reason);
+}
+
+// Its file opened here, its bytes summed by a task (here, when no thread is to be had). A file
+// that cannot be opened is told at once and its set not offered again.
+int32_t m_fdBeginCheck(Archive& a, int32_t scale) {
+    bool missing = false;
+    if (!m_fdOpenArchiveFile(a, a.path, &missing)) {
+        m_fdTellRefusal(scale);
+        a.path[0] = '\0';
+        return missing ? RESULT_NOT_OPENED : RESULT_FAILED;
+    }
+    a.checking = true;
+    a.task = PL_StartTask(m_fdCheckContent, &a);
+    if (!a.task) m_fdCheckContent(&a);
+    return RESULT_OK;
 }
 
 int32_t m_fdFindEntry(const Archive& a, const char* name) {
@@ -236,6 +289,8 @@ int32_t FD_StartupScaled(int32_t scale, const char* archivePath) {
     if (!m_started || scale < 2 || scale > FD_LARGEST_SCALE) return RESULT_FAILED;
     Archive& a = m_archives[scale - 1];
     if (a.open) return RESULT_OK;
+    // Its file is open already: the check under way decides.
+    if (a.checking) return FD_OpenFoundScale(scale);
     bool missing = false;
     if (!m_fdOpenArchive(a, archivePath, &missing)) return missing ? RESULT_NOT_OPENED : RESULT_FAILED;
     return RESULT_OK;
@@ -246,27 +301,39 @@ int32_t FD_FindScaled(int32_t scale, const char* archivePath) {
     Archive& a = m_archives[scale - 1];
     if (a.open) return RESULT_OK;
     if (strlen(archivePath) >= sizeof a.path) {
-        m_fdRefuse("path too long");
+        m_fdRefuse(m_why, "path too long");
         return RESULT_FAILED;
     }
     if (!PL_FileExists(archivePath)) {
-        m_fdRefuse("unable to open FD file:\"%s\"", archivePath);
+        m_fdRefuse(m_why, "unable to open FD file:\"%s\"", archivePath);
         return RESULT_NOT_OPENED;
     }
     strcpy(a.path, archivePath);
     return RESULT_OK;
 }
 
+bool FD_BeginScaleCheck(int32_t scale) {
+    if (!FD_IsScaleFound(scale) || m_archives[scale - 1].open) return false;
+    Archive& a = m_archives[scale - 1];
+    if (!a.checking && m_fdBeginCheck(a, scale) != RESULT_OK) return false;
+    return !PL_IsTaskDone(a.task);
+}
+
 int32_t FD_OpenFoundScale(int32_t scale) {
     if (!FD_IsScaleFound(scale)) return RESULT_FAILED;
     Archive& a = m_archives[scale - 1];
     if (a.open) return RESULT_OK;
-    const int32_t result = FD_StartupScaled(scale, a.path);
-    if (result != RESULT_OK)
-        LOG_Write(LOG_WARNING | LOG_FILE, "pictures for large screens not used: %s %s\n", FD_GetArtSetArchive(scale),
-                  m_reason);
+    if (!a.checking) {
+        const int32_t begun = m_fdBeginCheck(a, scale);
+        if (begun != RESULT_OK) return begun;
+    }
+    PL_FinishTask(a.task);
+    a.task = 0;
+    a.checking = false;
     a.path[0] = '\0';
-    return result;
+    if (m_fdFinishOpen(a)) return RESULT_OK;
+    m_fdTellRefusal(scale);
+    return RESULT_FAILED;
 }
 
 bool FD_IsScaleFound(int32_t scale) {
@@ -285,7 +352,7 @@ void FD_Shutdown() {
     if (!m_started) return;
     m_fdReportOpenFiles();
     for (Archive& a : m_archives) {
-        if (a.open) m_fdCloseArchive(a);
+        if (a.open || a.checking) m_fdCloseArchive(a);
         a.path[0] = '\0';
     }
     m_fdKeepFolder("");

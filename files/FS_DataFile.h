@@ -25,8 +25,13 @@ int32_t FD_StartupScaled(int32_t scale, const char* archivePath);
 // opening and check when its scale is first wanted. A refusal then is told in one line
 // and the set is not offered again.
 int32_t FD_FindScaled(int32_t scale, const char* archivePath);
+// Its check, without waiting: the file is opened here and its bytes summed on another
+// thread. True while that goes on; false once FD_OpenFoundScale answers at once (the check
+// is done, or the file could not be opened: told then), or for a set not found or open.
+bool FD_BeginScaleCheck(int32_t scale);
+// Open and checked, waiting for the check under way (or making it here).
 int32_t FD_OpenFoundScale(int32_t scale);
-// Found, and not refused so far (it may not be open yet).
+// Found, and not refused so far (it may not be open yet, or be being checked).
 bool FD_IsScaleFound(int32_t scale);
 // Why the last archive was refused.
 const char* FD_GetRefusal();

@@ -44,3 +44,7 @@ void m_gameShowStartScreen();
 BI_Hooks m_gameBoardHooks();
 // Escape, the Pause key and the arrows between the screens' controls.
 bool m_gameScreenKeys(const InputEvent* event);
+// Once a frame: the pictures of the screen that the control under the pointer or the focus
+// opens are held ahead (GameAhead.cpp); and let go at shut-down.
+void m_gameHoldNextScreenAhead();
+void m_gameLetGoNextScreen();

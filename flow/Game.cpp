@@ -190,6 +190,7 @@ void GAME_RefreshDisplay() {
     if (complete) v.movesLeft = GM_GetMovesLeft();
     m_gameUpdateCancelButton();
     if (UI_IsPanelVisible(m_panels[TABLE_PANEL])) HS_DrawTable();
+    m_gameHoldNextScreenAhead();
 }
 
 void GAME_RefreshValues() {
@@ -214,6 +215,7 @@ void GAME_SaveSettings() {
 void GAME_Shutdown() {
     if (!m_started) return;
     m_started = false;
+    m_gameLetGoNextScreen();
     GAME_SaveSettings();
     GM_ClearBoard();
     m_gameRemoveReceivers();

@@ -23,6 +23,7 @@ struct TextureRecord {
     bool refusalTold;     // the device's refusal at the first draw is in the log
     bool drawnFromOneX;   // its larger picture could not be decoded: drawn from the 1× one, told once
     uint32_t drawnScene;  // the scenes ended before it was last drawn
+    uint8_t aheadRank;    // a screen one step away shows it: 1 as its sprite stands, 2 a cell beside
 };
 
 struct SpriteRecord {
@@ -78,8 +79,8 @@ void m_gsReloadGlyphSheets();
 // Pictures decoded ahead of need (GS_Ahead.cpp): one entry by name from the set in use
 // (false when it cannot be queued; queuedNow tells whether it was not waiting already),
 // every 1× picture of the main archive; a load takes the one decoded for its entry (0: none,
-// read the bytes).
-bool m_gsDecodeAhead(const char* name, bool* queuedNow = nullptr);
+// read the bytes). keptBytes, its decoded size, keeps it for a screen one step away.
+bool m_gsDecodeAhead(const char* name, bool* queuedNow = nullptr, uint32_t keptBytes = 0);
 void m_gsDecodeArchiveAhead();
 PL_PngJob m_gsTakeAhead(DataFileHandle entry);
 // How FD_ReadEntry reads a picture: at 1× or from the set in use (m_gsOpenPicture), and not
@@ -89,6 +90,17 @@ FD_EntryWay m_gsPictureEntry(PL_PngJob* ahead, bool oneX);
 // scale n (its entry's) makes a texture of 1/n its size. width and height are in pixels.
 PL_Texture* m_gsCreateDeviceTexture(PL_PngJob ahead, const uint8_t* bytes, uint32_t size, uint32_t width,
                                     uint32_t height, PL_Pool pool, int32_t scale);
-// At the end of every scene: a scene that took none of them drops the rest.
+// At the end of every scene: a scene that took none of them drops the rest, but for those kept
+// for the screens one step away (kept above), which wait for their first draw or GS_HoldAhead.
 void m_gsEndSceneAhead();
 void m_gsDropAhead();
+// The pictures GS_HoldAhead named: queued at the end of a whole frame (the shown screen's own
+// pictures come first), within what may be held; dropped at the end of the whole frame after they
+// are no longer named, at once when the set changes.
+void m_gsEndWholeSceneAhead();
+void m_gsDropKeptAhead();
+// The textures' marks for that, and each one's decoded size at the set in use (0: not to queue).
+void m_gsClearAheadMarks();
+void m_gsMarkAhead(Texture texture, uint8_t rank);
+uint32_t m_gsAheadBytes(const TextureRecord* texture);
+TextureRecord* m_gsTextureAt(int32_t slot);

@@ -17,6 +17,7 @@
 namespace {
 
 const int32_t kWindowFailed = 6;
+const uint32_t kSetCheckPollTicks = 10;
 
 struct MainState {
     bool started = false;
@@ -38,6 +39,8 @@ struct MainState {
     int32_t frameRate = 0;
     Timer frameTimer{};
     int32_t textureSet = 1;        // the scale of the pictures the textures were made from
+    bool setChecking = false;      // the set the shown size wants is being checked: another is drawn
+    bool frameDrawn = false;       // from then on no frame waits for a set's check
     bool frameIncomplete = false;  // a picture it draws is still decoding: the next frame shows it
     bool resetRefusalTold = false;
 };
@@ -71,11 +74,27 @@ int32_t m_gsPickSet(float drawnScale) {
     return largest;
 }
 
-// A set is read and checked when first chosen; one refused then is passed over from then on.
-int32_t m_gsChooseSet(float drawnScale) {
-    int32_t set = m_gsPickSet(drawnScale);
-    while (set > 1 && FD_OpenFoundScale(set) != RESULT_OK) set = m_gsPickSet(drawnScale);
-    return set;
+// While the set wanted is checked the frame comes from one already open: the largest below it,
+// else the one in use where the drawn scale shrinks it to no less than half, else the 1× set.
+int32_t m_gsSetMeanwhile(float drawnScale, int32_t wanted) {
+    for (int32_t set = wanted - 1; set > 1; --set)
+        if (FD_HasScale(set)) return set;
+    const int32_t inUse = m_gs.textureSet;
+    return inUse > wanted && FD_HasScale(inUse) && drawnScale * 2.0f >= float(inUse) ? inUse : 1;
+}
+
+// A set is read and checked when first chosen, on another thread unless asked to wait; one
+// refused then is passed over from then on.
+int32_t m_gsChooseSet(float drawnScale, bool wait) {
+    m_gs.setChecking = false;
+    for (int32_t set = m_gsPickSet(drawnScale); set > 1; set = m_gsPickSet(drawnScale)) {
+        if (!wait && FD_BeginScaleCheck(set)) {
+            m_gs.setChecking = true;
+            return m_gsSetMeanwhile(drawnScale, set);
+        }
+        if (FD_OpenFoundScale(set) == RESULT_OK) return set;
+    }
+    return 1;
 }
 
 // What the first frame will be presented at, so the right pictures decode ahead: the
@@ -94,6 +113,7 @@ float m_gsFirstPresentScale(uint32_t flags) {
 // Every texture and glyph sheet is rebuilt from the new set when next drawn, at the same sizes: nothing moves.
 void m_gsReloadFromArtSet(int32_t set) {
     m_gs.textureSet = set;
+    m_gsDropKeptAhead();
     m_gsReleaseAllDeviceTextures();
     m_gsReloadGlyphSheets();
 }
@@ -224,10 +244,12 @@ int32_t GS_Startup(const char* title, void* instance, int32_t width, int32_t hei
         return RESULT_FAILED;
     }
     if (!m_gs.window) m_gsPlaceFirstWindow(flags);
-    m_gs.textureSet = m_gsChooseSet(m_gsDrawnScale(m_gsFirstPresentScale(flags)));
-    // The pictures decode on other threads while the window, the context and the panels come up.
-    // Not before the display is open: opening it may fork a helper, and a fork while other
-    // threads allocate can leave the child hung (under the address sanitizer it does).
+    // The set's archive is checked and the pictures decode on other threads while the window, the
+    // context and the panels come up. Not before the display is open: opening it may fork a
+    // helper, and a fork while other threads allocate can leave the child hung (under the address
+    // sanitizer it does).
+    const float firstScale = m_gsDrawnScale(m_gsFirstPresentScale(flags));
+    m_gs.textureSet = m_gsChooseSet(firstScale, false);
     m_gsDecodeArchiveAhead();
     if (!m_gs.window && !m_gsCreateWindow(iconFile)) return kWindowFailed;
     if (!m_gs.params) m_gsSetPresentParams(width, height, format, flags);
@@ -247,6 +269,9 @@ int32_t GS_Startup(const char* title, void* instance, int32_t width, int32_t hei
     }
     m_gsSetDeviceParams();
     m_gsReadRefreshRate();
+    // The loads to come keep a 1× picture's pixels only while the 1× set is drawn, and the glyph
+    // sheets are read from the set: the check, begun with the display, is waited for if need be.
+    m_gs.textureSet = m_gsChooseSet(firstScale, true);
     m_gs.frameCounter = 0;
     m_gs.frameRate = 0;
     TM_SetDuration(m_gs.frameTimer, 1000);
@@ -272,6 +297,8 @@ void GS_Shutdown() {
     }
     m_gs.iconLoaded = false;
     m_gs.textureSet = 1;
+    m_gs.setChecking = false;
+    m_gs.frameDrawn = false;
 }
 
 void GS_Present() {
@@ -293,7 +320,7 @@ void GS_Present() {
 void GS_FollowShownSize() {
     if (!m_gs.deviceCreated) return;
     const float drawn = m_gsDrawnScale(PL_GetPresentScale());
-    const int32_t set = m_gsChooseSet(drawn);
+    const int32_t set = m_gsChooseSet(drawn, !m_gs.frameDrawn);
     PL_SetLargestDrawnScale(set > 1 ? drawn : 1.0f);
     if (set != m_gs.textureSet) m_gsReloadFromArtSet(set);
 }
@@ -316,12 +343,16 @@ int32_t m_gsOpenPicture(const char* name, DataFileHandle* entry) {
 
 int32_t GS_EndScene() {
     // The pictures it asked for are taken by the next frame.
-    if (!m_gs.frameIncomplete) m_gsEndSceneAhead();
+    if (!m_gs.frameIncomplete) {
+        m_gsEndSceneAhead();
+        m_gsEndWholeSceneAhead();
+    }
     // The scene's draws reach the device here, so its refusals and the pictures it drew are known only afterwards.
     const bool ended = m_gs.deviceCreated && PL_EndScene();
     m_gsTellRefusedTextures();
     m_gsTellRefusedGlyphSheets();
     if (ended) m_gsDropUndrawnTextures();
+    if (ended && !m_gs.frameIncomplete) m_gs.frameDrawn = true;
     return ended ? RESULT_OK : RESULT_FAILED;
 }
 
@@ -338,6 +369,9 @@ bool GS_IsDeviceReady() {
 int32_t GS_ResetDevice() { return m_gs.deviceCreated ? m_gsResetSteps() : RESULT_FAILED; }
 
 int32_t GS_GetDeviceState() { return m_gs.deviceState; }
+
+// Soon enough that the switch to the larger set follows its check's end within a frame or so.
+uint32_t GS_GetTicksUntilChange() { return m_gs.setChecking ? kSetCheckPollTicks : CLK_NOTHING_DUE; }
 bool GS_IsPictureShown() {
     return m_gs.deviceCreated && m_gs.deviceState == GS_DEVICE_OK && !m_gs.frameIncomplete && PL_IsPictureShown();
 }

@@ -64,8 +64,12 @@ void GS_Shutdown();
 // Shows the picture drawn last; counts the frame, or marks the device lost.
 void GS_Present();
 // Takes the art set for the size the picture is shown at now (a resize, full screen): a new
-// set rebuilds every texture and glyph sheet from its pictures. Before a scene begins.
+// set rebuilds every texture and glyph sheet from its pictures. Before a scene begins. A set
+// not yet checked is checked on another thread, an open one drawn meanwhile (the first frame
+// waits for it instead); a later call takes it once the check is done.
 void GS_FollowShownSize();
+// Ticks until GS_FollowShownSize may take another set by itself (a check under way ends).
+uint32_t GS_GetTicksUntilChange();
 int32_t GS_BeginScene();
 int32_t GS_EndScene();
 // Fills the whole back buffer with 0xAARRGGBB.

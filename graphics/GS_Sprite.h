@@ -64,6 +64,13 @@ void GS_SetSpriteScale(Sprite sprite, float scale);
 // Releases every cell's device texture before a device reset.
 void GS_ReleaseSpriteTextures();
 
+// The sprites of the screens one step from the one shown: while a larger set is drawn, their
+// pictures not on the device decode on the workers once a frame has shown all its own, and wait
+// for their first draw, so opening such a screen costs no frame. Each call names the lot anew:
+// what it no longer names is dropped, as is all of it when the set changes. Within a bound of
+// memory, the cells shown first.
+void GS_HoldAhead(const Sprite* sprites, int32_t count);
+
 void GS_GetSpriteQuad(Sprite sprite, ScreenVertex quad[4]);
 // Occupied slots of the table.
 int32_t GS_GetSpriteCount();

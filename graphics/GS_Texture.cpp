@@ -226,3 +226,23 @@ void m_gsReleaseTextures(bool unseenToo) {
 void m_gsReleaseDeviceTextures() { m_gsReleaseTextures(false); }
 // Those of another set are released even unseen: their texels are the wrong ones.
 void m_gsReleaseAllDeviceTextures() { m_gsReleaseTextures(true); }
+
+TextureRecord* m_gsTextureAt(int32_t slot) { return slot >= 0 && slot < GS_TEXTURE_SLOTS ? m_textures[slot] : nullptr; }
+
+void m_gsClearAheadMarks() {
+    for (TextureRecord* texture : m_textures)
+        if (texture) texture->aheadRank = 0;
+}
+
+void m_gsMarkAhead(Texture handle, uint8_t rank) {
+    if (!m_gsIsValid(handle)) return;
+    TextureRecord* texture = *handle;
+    if (!texture->aheadRank || rank < texture->aheadRank) texture->aheadRank = rank;
+}
+
+// Only a larger picture not on the device, nor refused there, is decoded ahead.
+uint32_t m_gsAheadBytes(const TextureRecord* texture) {
+    const uint32_t set = uint32_t(m_gsGetArtSet());
+    if (set <= 1 || texture->loaded || texture->drawnFromOneX || texture->rebuildRefused) return 0;
+    return uint32_t(texture->width) * uint32_t(texture->height) * set * set * 4;
+}

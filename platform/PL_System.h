@@ -18,7 +18,7 @@ void PL_QuietSoundLibrary();
 // Modal box with one OK button; caption null means the system's default.
 // Without a display the text goes to standard error. The last box is kept for tests.
 // An end signal takes the box away, and after one no box is shown. The box may be
-// shown from a forked child: see PL_FinishPngDecoding for what comes first.
+// shown from a forked child: see PL_FinishPngDecoding and PL_WaitForTasks for what comes first.
 void PL_MessageBox(PL_Window* owner, const char* text, const char* caption);
 
 struct PL_LocalTime {

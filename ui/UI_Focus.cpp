@@ -187,3 +187,9 @@ bool UI_PressControl(const char* path, const InputEvent* event) {
     Control* c = UI_ControlOf(UI_FindControl(path));
     return c && event && m_uiFocusable(c) && m_uiPress(c, *event);
 }
+
+bool UI_IsControlAimedAt(const char* path) {
+    const Control* c = UI_ControlOf(UI_FindControl(path));
+    if (!c || !m_uiFocusable(c)) return false;
+    return (c->flags & CF_UNDER_POINTER) || (UI_IsFocusShown() && m_uiFocused() == c);
+}

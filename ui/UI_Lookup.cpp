@@ -4,6 +4,7 @@
 #include "core/Result.h"
 #include "ui/UI_Checkbox.h"
 #include "ui/UI_Inbox.h"
+#include "ui/UI_Internal.h"
 #include "ui/UI_Main.h"
 #include "ui/UI_Outbox.h"
 #include "ui/UI_Slider.h"
@@ -46,6 +47,21 @@ void UI_AllowClicks(const char* path) {
 bool UI_IsControlVisible(const char* path) {
     Control* control = UI_ControlOf(UI_FindControl(path));
     return control && (control->flags & CF_VISIBLE);
+}
+
+int32_t UI_GetSprites(const char* path, Sprite* sprites, int32_t room) {
+    Control* within = UI_ControlOf(UI_FindControl(path));
+    int32_t count = 0;
+    for (int32_t i = 0; within && i < UI_MAX_CONTROLS && count < room; ++i) {
+        Control* control = UI_ControlOf(m_uiSlot(i));
+        if (!control || !control->sprite) continue;
+        for (const Control* up = control; up; up = up->parent)
+            if (up == within) {
+                sprites[count++] = control->sprite;
+                break;
+            }
+    }
+    return count;
 }
 
 int32_t UI_SetCallback(const char* path, ControlCallback callback) {

@@ -3,6 +3,8 @@
 // one flat table, addressed by path, driven by input events and drawn each frame.
 #include <cstdint>
 
+#include "graphics/GS_Sprite.h"
+
 struct InputEvent;
 class Control;
 
@@ -62,6 +64,9 @@ void UI_HideControl(const char* path);
 void UI_BlockClicks(const char* path);
 void UI_AllowClicks(const char* path);
 bool UI_IsControlVisible(const char* path);
+// The sprites of the control and of every control within it, in table order, up to room;
+// returns how many were written.
+int32_t UI_GetSprites(const char* path, Sprite* sprites, int32_t room);
 int32_t UI_SetCallback(const char* path, ControlCallback callback);
 void UI_SetPosition(const char* path, float x, float y);
 void UI_MoveControl(const char* path, float dx, float dy);
@@ -85,6 +90,8 @@ bool UI_FocusNext();
 bool UI_FocusPrevious();
 // Null when nothing has the focus.
 ControlHandle UI_GetFocus();
+// The control could be clicked now and the pointer is over it, or it has the focus ring.
+bool UI_IsControlAimedAt(const char* path);
 // A key came after the last pointer move: the keyboard is in use and the ring is drawn.
 bool UI_IsFocusShown();
 // Nothing has the focus; the next Tab starts again.

@@ -9,6 +9,8 @@
 #include "files/FS_DataFile.h"
 #include "files/FS_Main.h"
 #include "platform/PL_File.h"
+#include "platform/PL_Task.h"
+#include "platform/PL_TaskAccess.h"
 #include "tests/files/FilesFixture.h"
 #include "tests/files/OtherProgram.h"
 #include "tools/lib/FdPack.h"
@@ -410,4 +412,37 @@ TEST_F(ArchiveTest, ALargerSetIsReadOnlyWhenFirstWantedAndARefusalIsToldOnceThen
     Release(holder);
     FD_Shutdown();
     EXPECT_FALSE(FD_IsScaleFound(2));
+}
+
+// Begun without waiting, a check answers only once its sum is done, and only when asked; a file
+// that cannot be opened is told at once, as the check could not begin.
+TEST_F(ArchiveTest, ACheckBegunWithoutWaitingAnswersWhenDoneAndAHeldFileIsToldAtOnce) {
+    WriteRaw(dir, Pack(kEntries));
+    dir.write("Mervane-2x.fd", Pack({{".\\Data\\Diff.dat", Bytes("twice")}}));
+    dir.write("Mervane-4x.fd", Pack({{".\\Data\\Diff.dat", Bytes("held")}}));
+    OtherProgram holder = OtherProgramHolds("Mervane-4x.fd", PL_FILE_WRITE);
+    ASSERT_TRUE(holder.holds);
+    ASSERT_EQ(FD_Startup("Mervane.fd"), RESULT_OK);
+    ASSERT_EQ(FD_FindScaled(2, "Mervane-2x.fd"), RESULT_OK);
+    ASSERT_EQ(FD_FindScaled(4, "Mervane-4x.fd"), RESULT_OK);
+
+    PL_HoldTasks(true);
+    EXPECT_TRUE(FD_BeginScaleCheck(2));
+    EXPECT_TRUE(FD_BeginScaleCheck(2)) << "asked again, still under way";
+    EXPECT_TRUE(FD_IsScaleFound(2));
+    EXPECT_FALSE(FD_HasScale(2));
+    PL_HoldTasks(false);
+    PL_WaitForTasks();
+    EXPECT_FALSE(FD_BeginScaleCheck(2)) << "done";
+    EXPECT_FALSE(FD_HasScale(2)) << "taken only when asked";
+    EXPECT_EQ(FD_OpenFoundScale(2), RESULT_OK);
+    EXPECT_TRUE(FD_HasScale(2));
+
+    const std::string logBefore = Log();
+    EXPECT_FALSE(FD_BeginScaleCheck(4));
+    EXPECT_EQ(Log().substr(logBefore.size()),
+              "WARNING pictures for large screens not used: Mervane-4x.fd in use by another program\n");
+    EXPECT_FALSE(FD_IsScaleFound(4));
+    Release(holder);
+    FD_Shutdown();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/Clock.h"
 #include "core/Result.h"
 #include "files/FS_DataFile.h"
 #include "graphics/GS_Main.h"
@@ -7,6 +8,8 @@
 #include "graphics/GS_Texture.h"
 #include "platform/PL_Device.h"
 #include "platform/PL_DeviceAccess.h"
+#include "platform/PL_Task.h"
+#include "platform/PL_TaskAccess.h"
 #include "tests/graphics/GraphicsFixture.h"
 #include "tools/lib/PngWriter.h"
 
@@ -40,6 +43,7 @@ protected:
         PL_SetPresentArea(1600, 1200);
     }
     void TearDown() override {
+        PL_HoldTasks(false);
         PL_SetPresentArea(0, 0);
         GraphicsTest::TearDown();
     }
@@ -51,6 +55,41 @@ protected:
         BeginFrame(0xFF000000);
         for (Sprite s : sprites) GS_DrawSprite(s);
         EndFrame();
+    }
+    // After a first frame at 1×, a window grown to twice its size asks for the 2× set: while its
+    // archive is checked on another thread the frames come from the 1× set and are shown; the set is
+    // taken once its check is done, or, damaged, told once and left for the 1× set.
+    void GrowWhileTheLargerSetIsChecked(bool damaged, uint32_t expected) {
+        if (damaged) {
+            std::string bytes = dir.read("Mervane-2x.fd");
+            bytes.back() = char(bytes.back() ^ 0x01);
+            dir.write("Mervane-2x.fd", bytes);
+        }
+        Sprite red = nullptr;
+        ASSERT_EQ(GS_LoadSprite("Red.spr", &red), RESULT_OK);
+        PL_SetPresentArea(800, 600);
+        Pass({red});
+        Pass({red});
+        EXPECT_EQ(Shown(5, 5), 0xFF0000u);
+
+        PL_HoldTasks(true);
+        PL_SetPresentArea(1600, 1200);
+        for (int i = 0; i < 3; ++i) Pass({red});
+        EXPECT_EQ(PL_GetDrawnWidth(), 800) << "the 1x set, while the 2x one is checked";
+        EXPECT_EQ(Shown(5, 5), 0xFF0000u);
+        EXPECT_TRUE(GS_IsPictureShown()) << "and shown";
+        EXPECT_LT(GS_GetTicksUntilChange(), 100u) << "the loop looks again soon";
+
+        PL_HoldTasks(false);
+        PL_WaitForTasks();
+        for (int i = 0; i < 2; ++i) Pass({red});
+        EXPECT_EQ(PL_GetDrawnWidth(), damaged ? 800 : 1600);
+        EXPECT_EQ(Shown(5, 5), expected);
+        EXPECT_EQ(GS_GetTicksUntilChange(), CLK_NOTHING_DUE);
+        for (int i = 0; i < 2; ++i) Pass({red});
+        const std::string line = "pictures for large screens not used: Mervane-2x.fd damaged (error in file)\n";
+        EXPECT_EQ(Count(Log(), line), damaged ? 1 : 0) << Log();
+        GS_ReleaseSprite(&red);
     }
     // 0xRRGGBB at a point of the 800 × 600 picture, read from the frame at its drawn size.
     uint32_t Shown(int x, int y) {
@@ -92,6 +131,40 @@ TEST_F(LargerArtTest, A1xPictureThatCannotBeDecodedFailsItsLoadWhileALargerSetIs
     Texture texture = nullptr;
     EXPECT_EQ(GS_LoadTexture("Undecodable.png", &texture, 0, 0), RESULT_FAILED);
     EXPECT_EQ(Count(Log(), "loading texture \"Undecodable.png\" failed"), 1) << Log();
+}
+
+// A sprite of a screen one step away, held ahead: its larger picture decodes after a whole
+// frame and the first frame that draws it is shown. Let go again, it is dropped, and that
+// frame waits for its picture as any first draw does.
+TEST_F(LargerArtTest, APictureHeldAheadComesWithTheFirstFrameThatDrawsItUnlessLetGo) {
+    for (bool letGo : {false, true}) {
+        Sprite red = nullptr;
+        ASSERT_EQ(GS_LoadSprite("Red.spr", &red), RESULT_OK);
+        Pass({});
+        Pass({});
+        GS_HoldAhead(&red, 1);
+        Pass({});
+        if (letGo) GS_HoldAhead(nullptr, 0);
+        Pass({});
+        Pass({red});
+        const uint32_t presents = PL_GetPresentCount();
+        GS_Present();
+        EXPECT_EQ(PL_GetPresentCount(), presents + (letGo ? 0 : 1)) << letGo;
+        if (!letGo) {
+            EXPECT_EQ(Shown(5, 5), 0x0000FFu);
+        }
+        GS_HoldAhead(nullptr, 0);
+        GS_ReleaseSprite(&red);
+        for (int i = 0; i < 2; ++i) Pass({});
+    }
+}
+
+TEST_F(LargerArtTest, ANewScalesSetIsTakenOnceItsCheckOnAnotherThreadIsDone) {
+    GrowWhileTheLargerSetIsChecked(false, 0x0000FFu);
+}
+
+TEST_F(LargerArtTest, ADamagedSetFoundByItsCheckLeavesThe1xSetDrawingToldOnce) {
+    GrowWhileTheLargerSetIsChecked(true, 0xFF0000u);
 }
 
 }  // namespace
