@@ -35,7 +35,7 @@ const DueSource kDueSources[] = {
     {"board animations and sequences", BI_GetTicksUntilChange},
     {"game clock and tint", GM_GetTicksUntilChange},
     {"sound device rest", m_appTicksUntilSoundRest},
-    {"larger pictures' check", GS_GetTicksUntilChange},
+    {"larger pictures' check and give-back", GS_GetTicksUntilChange},
 };
 
 bool m_appShowsStillPicture() { return GS_IsForeground() && !GS_IsIconic() && GS_IsPictureShown(); }

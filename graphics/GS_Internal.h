@@ -23,6 +23,7 @@ struct TextureRecord {
     bool refusalTold;     // the device's refusal at the first draw is in the log
     bool drawnFromOneX;   // its larger picture could not be decoded: drawn from the 1× one, told once
     uint32_t drawnScene;  // the scenes ended before it was last drawn
+    uint32_t drawnAt;     // the clock's ticks then
     uint8_t aheadRank;    // a screen one step away shows it: 1 as its sprite stands, 2 a cell beside
 };
 
@@ -52,6 +53,8 @@ void m_gsReleaseDeviceTextures();
 // A picture a whole scene went by without drawing gives up its texels; its first draw
 // reads and decodes it again. Runs as each scene ends.
 void m_gsDropUndrawnTextures();
+// Ticks until a larger set's picture that has left the screen gives back its texture (CLK_NOTHING_DUE: none has).
+uint32_t m_gsTicksUntilTexturesGivenBack();
 // The textures and glyph sheets the device refused at their first draw, each told once in the log.
 void m_gsTellRefusedTextures();
 void m_gsTellRefusedGlyphSheets();

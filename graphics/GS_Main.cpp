@@ -370,8 +370,11 @@ int32_t GS_ResetDevice() { return m_gs.deviceCreated ? m_gsResetSteps() : RESULT
 
 int32_t GS_GetDeviceState() { return m_gs.deviceState; }
 
-// Soon enough that the switch to the larger set follows its check's end within a frame or so.
-uint32_t GS_GetTicksUntilChange() { return m_gs.setChecking ? kSetCheckPollTicks : CLK_NOTHING_DUE; }
+// Soon enough that the switch to the larger set follows its check's end within a frame or so; and
+// a frame when pictures that left a still screen are due to give back their textures.
+uint32_t GS_GetTicksUntilChange() {
+    return std::min(m_gs.setChecking ? kSetCheckPollTicks : CLK_NOTHING_DUE, m_gsTicksUntilTexturesGivenBack());
+}
 bool GS_IsPictureShown() {
     return m_gs.deviceCreated && m_gs.deviceState == GS_DEVICE_OK && !m_gs.frameIncomplete && PL_IsPictureShown();
 }

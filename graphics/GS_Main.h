@@ -68,7 +68,8 @@ void GS_Present();
 // not yet checked is checked on another thread, an open one drawn meanwhile (the first frame
 // waits for it instead); a later call takes it once the check is done.
 void GS_FollowShownSize();
-// Ticks until GS_FollowShownSize may take another set by itself (a check under way ends).
+// Ticks until a frame may change by itself: GS_FollowShownSize may take another set (a check
+// under way ends), or pictures that left a still screen give back their textures.
 uint32_t GS_GetTicksUntilChange();
 int32_t GS_BeginScene();
 int32_t GS_EndScene();

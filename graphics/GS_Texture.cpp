@@ -1,7 +1,9 @@
 #include "graphics/GS_Texture.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "core/Clock.h"
 #include "core/Log.h"
 #include "core/Mem.h"
 #include "core/Result.h"
@@ -12,9 +14,19 @@
 namespace {
 
 TextureRecord* m_textures[GS_TEXTURE_SLOTS];
-// About two seconds of frames drawn: a control's other cells come back within that while used.
+// About two seconds, in frames drawn or in time: a control's other cells come back within that while used.
 const uint32_t kScenesUntilGivenBack = 120;
+const uint32_t kTicksUntilGivenBack = 2000;
 uint32_t m_scenesEnded = 0;
+
+// Every frame draws what is on screen, so a picture the last frame did not draw has left it. A
+// still screen draws no frames: the time counts too, or what it left would be kept while it stays.
+bool m_gsHasLeftScreen(const TextureRecord& texture) { return m_scenesEnded - texture.drawnScene >= 2; }
+
+bool m_gsHoldsDeviceCopy(const TextureRecord& texture) {
+    return texture.loaded && PL_GetTexturePool(texture.deviceTexture) == PL_POOL_DEFAULT &&
+           !PL_IsTextureUnseen(texture.deviceTexture);
+}
 
 bool m_gsIsValid(Texture handle) { return handle && *handle; }
 
@@ -123,6 +135,7 @@ PL_Texture* GS_GetTexture(Texture handle) {
     if (!m_gsIsValid(handle)) return nullptr;
     TextureRecord* texture = *handle;
     texture->drawnScene = m_scenesEnded;
+    texture->drawnAt = CLK_GetTicks();
     if (texture->loaded) return texture->deviceTexture;
     if (texture->rebuildRefused) return nullptr;
     const bool larger = m_gsGetArtSet() > 1 && !texture->drawnFromOneX;
@@ -184,20 +197,35 @@ void m_gsTellRefusedTextures() {
 void m_gsDropUndrawnTextures() {
     ++m_scenesEnded;
     const bool larger = m_gsGetArtSet() > 1;
+    const uint32_t now = CLK_GetTicks();
     for (TextureRecord*& slot : m_textures) {
         TextureRecord* texture = slot;
         // Loaded during the scene that just ended: it may be meant for the next one.
         if (!texture || !texture->loaded || m_scenesEnded - texture->loadScene < 2) continue;
         PL_Texture* device = texture->deviceTexture;
-        // Every frame draws what is on screen, so one no frame has drawn for a while belongs to a
-        // screen no longer shown: a larger set's picture gives back what the device holds of it.
-        const bool left = larger && m_scenesEnded - texture->drawnScene > kScenesUntilGivenBack;
+        // One that has left the screen a while ago belongs to a screen no longer shown: a larger
+        // set's picture gives back what the device holds of it.
+        const bool left = larger && m_gsHasLeftScreen(*texture) &&
+                          (m_scenesEnded - texture->drawnScene > kScenesUntilGivenBack ||
+                           now - texture->drawnAt >= kTicksUntilGivenBack);
         if (PL_GetTexturePool(device) != PL_POOL_DEFAULT || !(PL_IsTextureUnseen(device) || left)) continue;
         m_gsForgetBoundTexture(&slot);
         PL_ReleaseTexture(device);
         texture->deviceTexture = nullptr;
         texture->loaded = false;
     }
+}
+
+uint32_t m_gsTicksUntilTexturesGivenBack() {
+    if (m_gsGetArtSet() <= 1) return CLK_NOTHING_DUE;
+    const uint32_t now = CLK_GetTicks();
+    uint32_t due = CLK_NOTHING_DUE;
+    for (const TextureRecord* texture : m_textures) {
+        if (!texture || !m_gsHoldsDeviceCopy(*texture) || !m_gsHasLeftScreen(*texture)) continue;
+        const uint32_t gone = now - texture->drawnAt;
+        due = std::min(due, gone >= kTicksUntilGivenBack ? 0 : kTicksUntilGivenBack - gone);
+    }
+    return due;
 }
 
 namespace {

@@ -101,6 +101,35 @@ protected:
     }
 };
 
+// A still screen draws no frames, so what it no longer shows is given back after two seconds
+// of time as well: the loop is woken for that once, and the picture comes back when drawn again.
+TEST_F(LargerArtTest, APictureThatLeftAStillScreenGivesBackItsTextureInTime) {
+    Sprite red = nullptr, other = nullptr;
+    ASSERT_EQ(GS_LoadSprite("Red.spr", &red), RESULT_OK);
+    ASSERT_EQ(GS_LoadSprite("Broken.spr", &other), RESULT_OK);
+    Texture left = nullptr;
+    ASSERT_EQ(GS_LoadTexture("Broken.png", &left, 10, 10), RESULT_OK);
+    for (int i = 0; i < 3; ++i) Pass({red, other});
+    EXPECT_EQ(GS_GetTicksUntilChange(), CLK_NOTHING_DUE) << "everything it holds is on screen";
+    Pass({red});
+    Pass({red});
+    const uint32_t due = GS_GetTicksUntilChange();
+    EXPECT_GT(due, 0u);
+    EXPECT_LE(due, 2000u);
+    EXPECT_TRUE(GS_IsTextureLoaded(left));
+    CLK_AdvanceTicks(due);
+    EXPECT_EQ(GS_GetTicksUntilChange(), 0u);
+    Pass({red});
+    EXPECT_FALSE(GS_IsTextureLoaded(left));
+    EXPECT_EQ(GS_GetTicksUntilChange(), CLK_NOTHING_DUE);
+    for (int i = 0; i < 3; ++i) Pass({red, other});
+    EXPECT_EQ(Shown(25, 5), 0xFF0000u) << "drawn again";
+    EXPECT_EQ(Shown(5, 5), 0x0000FFu);
+    GS_ReleaseTexture(&left);
+    GS_ReleaseSprite(&other);
+    GS_ReleaseSprite(&red);
+}
+
 TEST_F(LargerArtTest, ItsPicturesComeWithTheSecondFrameAndOneThatCannotBeDecodedIsDrawnAt1xToldOnce) {
     Sprite red = nullptr, broken = nullptr;
     ASSERT_EQ(GS_LoadSprite("Red.spr", &red), RESULT_OK);
