@@ -23,7 +23,7 @@ struct TextureRecord {
     bool refusalTold;     // the device's refusal at the first draw is in the log
     bool drawnFromOneX;   // its larger picture could not be decoded: drawn from the 1× one, told once
     uint32_t drawnScene;  // the scenes ended before it was last drawn
-    uint32_t drawnAt;     // the clock's ticks then
+    uint32_t drawnAt;     // the clock's ticks at that scene's end
     uint8_t aheadRank;    // a screen one step away shows it: 1 as its sprite stands, 2 a cell beside
 };
 

@@ -135,7 +135,6 @@ PL_Texture* GS_GetTexture(Texture handle) {
     if (!m_gsIsValid(handle)) return nullptr;
     TextureRecord* texture = *handle;
     texture->drawnScene = m_scenesEnded;
-    texture->drawnAt = CLK_GetTicks();
     if (texture->loaded) return texture->deviceTexture;
     if (texture->rebuildRefused) return nullptr;
     const bool larger = m_gsGetArtSet() > 1 && !texture->drawnFromOneX;
@@ -195,9 +194,12 @@ void m_gsTellRefusedTextures() {
 }
 
 void m_gsDropUndrawnTextures() {
+    const uint32_t now = CLK_GetTicks();
+    // The scene ending now drew these: its end is when they were last drawn.
+    for (TextureRecord* texture : m_textures)
+        if (texture && texture->drawnScene == m_scenesEnded) texture->drawnAt = now;
     ++m_scenesEnded;
     const bool larger = m_gsGetArtSet() > 1;
-    const uint32_t now = CLK_GetTicks();
     for (TextureRecord*& slot : m_textures) {
         TextureRecord* texture = slot;
         // Loaded during the scene that just ended: it may be meant for the next one.
